@@ -15,7 +15,7 @@ inline constexpr char kListSeparator = ',';  // only the master's "UserListUpdat
 
 // A line's fields with safe access: a field that is not there reads as empty.
 class Fields {
-public:
+  public:
     Fields() = default;
     explicit Fields(std::vector<std::string> fields) : m_fields(std::move(fields)) {}
 
@@ -27,7 +27,7 @@ public:
     std::size_t size() const { return m_fields.size(); }
     const std::vector<std::string>& all() const { return m_fields; }
 
-private:
+  private:
     std::vector<std::string> m_fields;
 };
 

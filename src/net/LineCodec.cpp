@@ -42,7 +42,8 @@ LineDecoder::Result LineDecoder::next() {
         m_scanned = 0;
         return {Status::Overflow, {}};
     }
-    Result result{Status::Line, decodeLineBytes(std::string_view(m_buffer).substr(m_consumed, length))};
+    Result result{Status::Line,
+                  decodeLineBytes(std::string_view(m_buffer).substr(m_consumed, length))};
     m_consumed = lf + 1;
     m_scanned = 0;
     if (m_consumed == m_buffer.size()) {

@@ -19,7 +19,7 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // Incremental line decoder, fed with whatever bytes a socket delivered. It never touches a
 // socket, so it is tested with plain strings.
 class LineDecoder {
-public:
+  public:
     enum class Status { Line, NeedMore, Overflow };
 
     struct Result {
@@ -37,7 +37,7 @@ public:
     bool failed() const { return m_failed; }
     std::size_t bufferedBytes() const { return m_buffer.size() - m_consumed; }
 
-private:
+  private:
     std::string m_buffer;
     std::size_t m_consumed = 0;
     std::size_t m_scanned = 0;  // bytes after m_consumed already searched for LF

@@ -84,10 +84,10 @@ TEST(LineEncoderTest, EncodesAsciiAndReplacesEverythingElse) {
     const std::vector<Case> cases = {
         {"ClientVersionCheck~Quorvex 3836", "ClientVersionCheck~Quorvex 3836\r\n"},
         {"", "\r\n"},
-        {"caf\xC3\xA9", "caf?\r\n"},                  // two-byte character, one "?"
-        {"\xF0\x9F\x98\x80!", "?!\r\n"},              // four-byte character, one "?"
-        {"bad\xFFutf", "bad?utf\r\n"},                // invalid byte
-        {"two\r\nlines", "two??lines\r\n"},           // a value can never split a line
+        {"caf\xC3\xA9", "caf?\r\n"},         // two-byte character, one "?"
+        {"\xF0\x9F\x98\x80!", "?!\r\n"},     // four-byte character, one "?"
+        {"bad\xFFutf", "bad?utf\r\n"},       // invalid byte
+        {"two\r\nlines", "two??lines\r\n"},  // a value can never split a line
         {"tab\tkept", "tab\tkept\r\n"},
     };
     for (const auto& c : cases) {
@@ -104,7 +104,8 @@ TEST(LineCodecTest, EncodedLinesDecodeToTheirAsciiText) {
     LineDecoder decoder;
     decoder.feed(encodeLine("AddNickName~Build-game player~box"));
     decoder.feed(encodeLine("\xC3\xA9t\xC3\xA9"));
-    EXPECT_EQ(drain(decoder), (std::vector<std::string>{"AddNickName~Build-game player~box", "?t?"}));
+    EXPECT_EQ(drain(decoder),
+              (std::vector<std::string>{"AddNickName~Build-game player~box", "?t?"}));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Quorvane: the lobby and launcher.
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "views/ProgramView.h"
+#include "views/QtDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quorvane"));
+    app.setApplicationDisplayName(QString::fromLatin1(quorvane::MainWindow::kTitle));
+    // The main window's closing steps decide when the program ends.
+    app.setQuitOnLastWindowClosed(false);
+
+    const QString folder = QCoreApplication::applicationDirPath();
+    quorvane::ProgramOptions options;
+    options.configPath =
+        QDir(folder).filePath(QString::fromLatin1(quorvane::ConfigStore::kFileName));
+    options.workingFolder = folder;
+    options.arguments = app.arguments().mid(1);
+
+    quorvane::QtDialogs dialogs;
+    quorvane::Program program(options, dialogs);
+    quorvane::ProgramView view(program, dialogs);
+    QObject::connect(&program, &quorvane::Program::quitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    program.start();
+    return app.exec();
+}

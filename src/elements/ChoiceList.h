@@ -1,0 +1,45 @@
+// A drop-down list: its entries, the chosen position (-1 for none) and the shown text, which
+// an editable list may hold apart from any entry.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace quorvane {
+
+class ChoiceList : public QObject {
+    Q_OBJECT
+  public:
+    explicit ChoiceList(QStringList entries = {}, int chosen = -1, QObject* parent = nullptr);
+
+    const QStringList& entries() const { return m_entries; }
+    int chosen() const { return m_chosen; }
+    const QString& text() const { return m_text; }
+    bool isEnabled() const { return m_enabled; }
+    bool isEditable() const { return m_editable; }
+
+    void setEntries(const QStringList& entries, int chosen = -1);
+    void choose(int position);  // out of range chooses nothing
+    void setText(const QString& text);
+    void setEnabled(bool enabled);
+    void setEditable(bool editable);
+
+    // Called by the view (or a test) for the user's choice or typing.
+    void userChoose(int position);
+    void userEdit(const QString& text);
+
+  Q_SIGNALS:
+    void changed();
+    void chosenByUser(int position);
+    void editedByUser(const QString& text);
+
+  private:
+    QStringList m_entries;
+    int m_chosen = -1;
+    QString m_text;
+    bool m_enabled = true;
+    bool m_editable = false;
+};
+
+}  // namespace quorvane

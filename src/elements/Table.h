@@ -1,0 +1,60 @@
+// A list with columns: rows of text cells, plus an image index per row for windows that show
+// an icon in a column (the padlock of a protected room, a ready state, a flag). The view shows
+// it through Qt's model/view, so the logic never touches a widget.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+
+namespace quorvane {
+
+class Table : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr int kNoImage = -1;
+    // Role under which the view finds a row's image index (in the image column only).
+    static constexpr int kImageIndexRole = Qt::UserRole + 1;
+
+    explicit Table(QStringList headers, QObject* parent = nullptr);
+
+    const QStringList& headers() const { return m_headers; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The column whose cells carry the row's image (-1: none).
+    void setImageColumn(int column) { m_imageColumn = column; }
+    int imageColumn() const { return m_imageColumn; }
+
+    // A column the window keeps but does not show.
+    void setColumnHidden(int column, bool hidden);
+    bool isColumnHidden(int column) const { return m_hiddenColumns.contains(column); }
+
+    // Missing cells read as empty, extra cells are dropped.
+    void addRow(const QStringList& cells, int image = kNoImage);
+    void setRow(int row, const QStringList& cells, int image = kNoImage);
+    void removeRowAt(int row);
+    void clear();
+
+    QString cell(int row, int column) const;
+    QStringList row(int row) const;
+    int image(int row) const;
+    void setCell(int row, int column, const QString& text);
+    void setImage(int row, int image);
+
+  Q_SIGNALS:
+    void columnVisibilityChanged();
+
+  private:
+    QStringList fitted(const QStringList& cells) const;
+
+    QStringList m_headers;
+    QVector<QStringList> m_rows;
+    QVector<int> m_images;
+    QVector<int> m_hiddenColumns;
+    int m_imageColumn = -1;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,27 @@
+#include "elements/TickBox.h"
+
+namespace quorvane {
+
+void TickBox::setTicked(bool ticked) {
+    if (ticked != m_ticked) {
+        m_ticked = ticked;
+        Q_EMIT changed();
+    }
+}
+
+void TickBox::setEnabled(bool enabled) {
+    if (enabled != m_enabled) {
+        m_enabled = enabled;
+        Q_EMIT changed();
+    }
+}
+
+void TickBox::userToggle(bool ticked) {
+    if (ticked == m_ticked) {
+        return;
+    }
+    setTicked(ticked);
+    Q_EMIT toggled(ticked);
+}
+
+}  // namespace quorvane

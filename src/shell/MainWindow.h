@@ -1,0 +1,84 @@
+// The main window's frame: its menu, the About box, the steps of its first showing (working
+// folder, saved size, nickname and ports, the networking window's start-up pass), the
+// activation rule and the closing steps. The lobby inside it is the Lobby's.
+#pragma once
+
+#include "elements/Dialogs.h"
+#include "elements/MenuEntry.h"
+#include "elements/WindowLogic.h"
+
+#include <QString>
+
+namespace quorvane {
+
+class ConfigStore;
+class Lobby;
+class NetworkingWindow;
+class SourcePortsWindow;
+class RoomServerWindow;
+
+class MainWindow : public WindowLogic {
+    Q_OBJECT
+  public:
+    static constexpr const char* kTitle = "Quorvane Alpha Version 3836";
+    static constexpr const char* kDesignedGamePort = "23513";
+    static constexpr const char* kDesignedRoomPort = "8501";
+
+    struct Windows {
+        Lobby& lobby;
+        NetworkingWindow& networking;
+        SourcePortsWindow& sourcePorts;
+        RoomServerWindow& roomServer;
+    };
+
+    // workingFolder: made the working directory when the window is first shown, so relative
+    // paths name files beside the executable; empty leaves the working directory alone (tests).
+    MainWindow(ConfigStore& config, Dialogs& dialogs, Windows windows, QString workingFolder,
+               QObject* parent = nullptr);
+
+    MenuEntry& menuBar() { return m_menuBar; }
+    MenuEntry& createRoomMenu() { return *m_createRoom; }
+    MenuEntry& joinManuallyEntry() { return *m_joinManually; }
+    // Every top-level menu at once; settings windows and room creation lock the menu bar.
+    void setMenusEnabled(bool enabled);
+
+    // The ports start-up settled on; the UPnP mapping opens these.
+    const QString& gamePort() const { return m_gamePort; }
+    const QString& roomPort() const { return m_roomPort; }
+
+    static QString aboutText();
+
+  Q_SIGNALS:
+    // The program must end now (after "Quit", or once the closing steps are done).
+    void quitRequested();
+    // The networking window's box asks for the ports to be opened on the router.
+    void portMappingRequested(const QString& localAddress, const QString& gamePort,
+                              const QString& roomPort);
+    // The last first-show step: the start-up tasks for the URL scheme and a web link.
+    void startupTasksDue();
+
+  protected:
+    void onFirstShown() override;
+    void onActivated() override;
+    bool onCloseRequested() override;
+
+  private:
+    void buildMenu();
+    void applySavedSize();
+    void loadNicknameAndPorts();
+    void runNetworkingStartupPass();
+    void showAbout();
+
+    ConfigStore& m_config;
+    Dialogs& m_dialogs;
+    Windows m_windows;
+    QString m_workingFolder;
+    MenuEntry m_menuBar{QString()};
+    MenuEntry* m_createRoom = nullptr;
+    MenuEntry* m_joinManually = nullptr;
+    QString m_gamePort = QString::fromLatin1(kDesignedGamePort);
+    QString m_roomPort = QString::fromLatin1(kDesignedRoomPort);
+    bool m_closing = false;
+};
+
+}  // namespace quorvane

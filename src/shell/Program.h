@@ -1,0 +1,71 @@
+// The whole program without its widgets: the eight windows' logic, created in their start-up
+// order, and the state they share. main() makes one and hands it to the views; tests make one
+// with a temporary configuration file and scripted dialogs.
+#pragma once
+
+#include "lobby/Lobby.h"
+#include "lobby/ManualJoinWindow.h"
+#include "room/CreateRoomWindow.h"
+#include "room/RoomServerWindow.h"
+#include "room/RoomWindow.h"
+#include "settings/NetworkingWindow.h"
+#include "settings/SourcePortsWindow.h"
+#include "settings/UsermapsChooserWindow.h"
+#include "shell/ConfigStore.h"
+#include "shell/MainWindow.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace quorvane {
+
+class Dialogs;
+
+struct ProgramOptions {
+    QString configPath;     // the configuration file
+    QString workingFolder;  // made the working directory at start-up; empty: left alone
+    QStringList arguments;  // the command line after the program's name
+};
+
+class Program : public QObject {
+    Q_OBJECT
+  public:
+    Program(ProgramOptions options, Dialogs& dialogs, QObject* parent = nullptr);
+
+    // Shows the main window, which runs its first-show steps.
+    void start();
+
+    ConfigStore& config() { return m_config; }
+    const ProgramOptions& options() const { return m_options; }
+    Lobby& lobby() { return m_lobby; }
+
+    MainWindow& mainWindow() { return m_mainWindow; }
+    SourcePortsWindow& sourcePortsWindow() { return m_sourcePortsWindow; }
+    NetworkingWindow& networkingWindow() { return m_networkingWindow; }
+    UsermapsChooserWindow& usermapsChooserWindow() { return m_usermapsChooserWindow; }
+    CreateRoomWindow& createRoomWindow() { return m_createRoomWindow; }
+    RoomServerWindow& roomServerWindow() { return m_roomServerWindow; }
+    RoomWindow& roomWindow() { return m_roomWindow; }
+    ManualJoinWindow& manualJoinWindow() { return m_manualJoinWindow; }
+
+  Q_SIGNALS:
+    void quitRequested();
+
+  private:
+    ProgramOptions m_options;
+    Dialogs& m_dialogs;
+    ConfigStore m_config;
+    Lobby m_lobby;
+    // The windows, in the order they are created at start-up (members are built in this order;
+    // the main window only keeps references to the later ones until it is first shown).
+    MainWindow m_mainWindow;
+    SourcePortsWindow m_sourcePortsWindow;
+    NetworkingWindow m_networkingWindow;
+    UsermapsChooserWindow m_usermapsChooserWindow;
+    CreateRoomWindow m_createRoomWindow;
+    RoomServerWindow m_roomServerWindow;
+    RoomWindow m_roomWindow;
+    ManualJoinWindow m_manualJoinWindow;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,48 @@
+// Every delay and interval the program waits for, in one place. Tests scale them all down by
+// one factor so protocol flows run in milliseconds; the program always runs at the real pace.
+#pragma once
+
+#include <chrono>
+
+namespace quorvane::timing {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// Main window
+inline constexpr Milliseconds kChatCooldown{2000};
+inline constexpr Milliseconds kRoomsListRefresh{10000};
+inline constexpr Milliseconds kJoinWatch{1000};
+inline constexpr Milliseconds kReconnect{60000};
+inline constexpr Milliseconds kWrongVersionPause{3000};
+inline constexpr Milliseconds kReadvertisePause{3000};
+inline constexpr Milliseconds kUrlSchemeRegistrationDelay{2000};
+inline constexpr Milliseconds kLaunchParametersDelay{4000};
+
+// Room server window
+inline constexpr Milliseconds kRoomKeepAlive{60000};
+inline constexpr Milliseconds kListingRefresh{2000};
+inline constexpr Milliseconds kReadvertise{5000};
+inline constexpr Milliseconds kRemoteIpRequestGap{2000};
+inline constexpr Milliseconds kPing{10000};
+inline constexpr Milliseconds kTcpPingTick{1};
+inline constexpr Milliseconds kLaunchStep{1000};
+
+// Room window
+inline constexpr Milliseconds kConnectionWatch{5000};
+inline constexpr Milliseconds kCloseDelay{500};
+
+// Network limits
+inline constexpr Milliseconds kIcmpEchoTimeout{1000};
+inline constexpr Milliseconds kTransferStall{30000};
+
+// The host's TCP ping counts ticks of 1/64 s, the rate its estimate was made for.
+inline constexpr double kTcpPingTicksPerSecond = 64.0;
+
+// The delay to wait for `delay` under the current scale, never below 1 ms.
+int scaled(Milliseconds delay);
+
+// Test-only: every delay is multiplied by `factor` (1.0 restores the real pace).
+void setTimeScaleForTests(double factor);
+double timeScale();
+
+}  // namespace quorvane::timing

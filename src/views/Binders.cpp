@@ -1,0 +1,198 @@
+#include "views/Binders.h"
+
+#include "elements/Button.h"
+#include "elements/ChoiceList.h"
+#include "elements/Field.h"
+#include "elements/MenuEntry.h"
+#include "elements/MessageLog.h"
+#include "elements/ProgressBar.h"
+#include "elements/Table.h"
+#include "elements/TickBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+// Shows a table's image indexes as pictures from the window's picture set.
+class ImageProxyModel : public QIdentityProxyModel {
+  public:
+    ImageProxyModel(QVector<QIcon> images, QObject* parent)
+        : QIdentityProxyModel(parent), m_images(std::move(images)) {}
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DecorationRole) {
+            const QVariant image = QIdentityProxyModel::data(index, Table::kImageIndexRole);
+            const int position = image.isValid() ? image.toInt() : -1;
+            if (position >= 0 && position < m_images.size()) {
+                return m_images[position];
+            }
+            return {};
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+  private:
+    QVector<QIcon> m_images;
+};
+
+void addMenuEntries(QMenu* menu, MenuEntry& entry);
+
+QAction* addMenuAction(QMenu* menu, MenuEntry& entry) {
+    QAction* action = menu->addAction(entry.caption());
+    auto sync = [action, &entry] { action->setEnabled(entry.isEnabled()); };
+    sync();
+    QObject::connect(&entry, &MenuEntry::changed, action, sync);
+    QObject::connect(action, &QAction::triggered, &entry, &MenuEntry::choose);
+    return action;
+}
+
+QMenu* addSubmenu(QWidget* parentMenu, MenuEntry& entry) {
+    auto* menu = new QMenu(entry.caption(), parentMenu);
+    auto sync = [menu, &entry] {
+        menu->setEnabled(entry.isEnabled());
+        menu->menuAction()->setEnabled(entry.isEnabled());
+    };
+    sync();
+    QObject::connect(&entry, &MenuEntry::changed, menu, sync);
+    addMenuEntries(menu, entry);
+    return menu;
+}
+
+void addMenuEntries(QMenu* menu, MenuEntry& entry) {
+    for (MenuEntry* child : entry.entries()) {
+        if (child->entries().isEmpty()) {
+            addMenuAction(menu, *child);
+        } else {
+            menu->addMenu(addSubmenu(menu, *child));
+        }
+    }
+}
+
+}  // namespace
+
+void bindButton(QPushButton* widget, Button& button) {
+    auto sync = [widget, &button] {
+        widget->setText(button.caption());
+        widget->setEnabled(button.isEnabled());
+        widget->setVisible(button.isShown());
+    };
+    sync();
+    QObject::connect(&button, &Button::changed, widget, sync);
+}
+
+void bindField(QLineEdit* widget, Field& field) {
+    auto sync = [widget, &field] {
+        if (widget->text() != field.text()) {
+            widget->setText(field.text());
+        }
+        widget->setEnabled(field.isEnabled());
+        widget->setReadOnly(field.isReadOnly());
+        widget->setVisible(field.isShown());
+    };
+    sync();
+    QObject::connect(&field, &Field::changed, widget, sync);
+    QObject::connect(&field, &Field::focusRequested, widget, [widget] {
+        widget->setFocus(Qt::OtherFocusReason);
+        widget->end(false);
+    });
+    QObject::connect(widget, &QLineEdit::textEdited, &field, &Field::userEdit);
+}
+
+void bindTickBox(QCheckBox* widget, TickBox& box) {
+    auto sync = [widget, &box] {
+        widget->setText(box.caption());
+        widget->setChecked(box.isTicked());
+        widget->setEnabled(box.isEnabled());
+    };
+    sync();
+    QObject::connect(&box, &TickBox::changed, widget, sync);
+    QObject::connect(widget, &QCheckBox::clicked, &box, &TickBox::userToggle);
+}
+
+void bindChoiceList(QComboBox* widget, ChoiceList& list) {
+    auto sync = [widget, &list] {
+        const QSignalBlocker blocker(widget);
+        QStringList shown;
+        for (int i = 0; i < widget->count(); ++i) {
+            shown.append(widget->itemText(i));
+        }
+        if (shown != list.entries()) {
+            widget->clear();
+            widget->addItems(list.entries());
+        }
+        widget->setEditable(list.isEditable());
+        widget->setCurrentIndex(list.chosen());
+        if (list.isEditable()) {
+            widget->setEditText(list.text());
+        }
+        widget->setEnabled(list.isEnabled());
+    };
+    sync();
+    QObject::connect(&list, &ChoiceList::changed, widget, sync);
+    QObject::connect(widget, &QComboBox::activated, &list, &ChoiceList::userChoose);
+    QObject::connect(widget, &QComboBox::editTextChanged, &list,
+                     [widget, &list](const QString& text) {
+                         if (widget->isEditable() && text != list.text()) {
+                             list.userEdit(text);
+                         }
+                     });
+}
+
+void bindTable(QTableView* widget, Table& table, QVector<QIcon> images) {
+    auto* proxy = new ImageProxyModel(std::move(images), widget);
+    proxy->setSourceModel(&table);
+    widget->setModel(proxy);
+    auto syncColumns = [widget, &table] {
+        for (int column = 0; column < table.columnCount(); ++column) {
+            widget->setColumnHidden(column, table.isColumnHidden(column));
+        }
+    };
+    syncColumns();
+    QObject::connect(&table, &Table::columnVisibilityChanged, widget, syncColumns);
+}
+
+void bindMessageLog(QPlainTextEdit* widget, MessageLog& log) {
+    // Plain text only: a peer's chat line must never be read as markup.
+    auto reset = [widget, &log] { widget->setPlainText(log.lines().join(QLatin1Char('\n'))); };
+    reset();
+    QObject::connect(&log, &MessageLog::wasReset, widget, reset);
+    QObject::connect(&log, &MessageLog::appended, widget, [widget](const QString& line) {
+        widget->appendPlainText(line);
+        widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
+    });
+}
+
+void bindProgressBar(QProgressBar* widget, ProgressBar& bar) {
+    // Sizes may pass what an int holds, so the widget counts in thousandths.
+    auto sync = [widget, &bar] {
+        widget->setRange(0, 1000);
+        const qint64 maximum = bar.maximum();
+        const qint64 permille = maximum > 0 ? bar.value() * 1000 / maximum : 0;
+        widget->setValue(static_cast<int>(std::clamp<qint64>(permille, 0, 1000)));
+    };
+    sync();
+    QObject::connect(&bar, &ProgressBar::changed, widget, sync);
+}
+
+void bindMenuBar(QMenuBar* widget, MenuEntry& root) {
+    for (MenuEntry* top : root.entries()) {
+        widget->addMenu(addSubmenu(widget, *top));
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,40 @@
+// One small binder per element kind: the widget mirrors the element, and what the user does
+// to the widget reaches the element as a user action. Connections use the widget as context,
+// so they end with the widget.
+#pragma once
+
+#include <QIcon>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace quorvane {
+
+class Button;
+class ChoiceList;
+class Field;
+class MenuEntry;
+class MessageLog;
+class ProgressBar;
+class Table;
+class TickBox;
+
+void bindButton(QPushButton* widget, Button& button);
+void bindField(QLineEdit* widget, Field& field);
+void bindTickBox(QCheckBox* widget, TickBox& box);
+void bindChoiceList(QComboBox* widget, ChoiceList& list);
+// images: the picture set the table's image indexes point into.
+void bindTable(QTableView* widget, Table& table, QVector<QIcon> images = {});
+void bindMessageLog(QPlainTextEdit* widget, MessageLog& log);
+void bindProgressBar(QProgressBar* widget, ProgressBar& bar);
+// Builds the menu bar from the top-level entries under root.
+void bindMenuBar(QMenuBar* widget, MenuEntry& root);
+
+}  // namespace quorvane

@@ -1,0 +1,24 @@
+#include "views/ProgramView.h"
+
+#include "shell/Program.h"
+#include "views/MainWindowView.h"
+#include "views/QtDialogs.h"
+#include "views/ShellWindowView.h"
+
+namespace quorvane {
+
+ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
+    : m_mainWindow(std::make_unique<MainWindowView>(program.mainWindow(), program.lobby())),
+      m_sourcePorts(std::make_unique<ShellWindowView>(program.sourcePortsWindow())),
+      m_networking(std::make_unique<ShellWindowView>(program.networkingWindow())),
+      m_usermapsChooser(std::make_unique<ShellWindowView>(program.usermapsChooserWindow())),
+      m_createRoom(std::make_unique<ShellWindowView>(program.createRoomWindow())),
+      m_roomServer(std::make_unique<ShellWindowView>(program.roomServerWindow())),
+      m_room(std::make_unique<ShellWindowView>(program.roomWindow())),
+      m_manualJoin(std::make_unique<ShellWindowView>(program.manualJoinWindow())) {
+    dialogs.setParentWindow(m_mainWindow.get());
+}
+
+ProgramView::~ProgramView() = default;
+
+}  // namespace quorvane

@@ -1,0 +1,53 @@
+// Dialogs for tests: records every dialog the logic opens and answers from queues, at once or
+// when the test says so.
+#pragma once
+
+#include "elements/Dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+namespace quorvane::testing {
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    struct Shown {
+        QString kind;  // "message", "yesno", "text", "openfile", "folder"
+        QString caption;
+        QString text;  // the message, question or prompt; the filter for "openfile"
+    };
+
+    // Answers given in order; a question with no answer queued gets "No" / cancelled.
+    void queueYesNo(bool yes) { m_yesNo.push_back(yes); }
+    void queueText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
+
+    // While held, message boxes stay open until the test closes them.
+    void holdMessages(bool hold) { m_holdMessages = hold; }
+    void closePendingMessages();
+
+    const std::vector<Shown>& shown() const { return m_shown; }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); }
+
+    void showMessage(const QString& caption, const QString& text, Icon icon, Done done) override;
+    void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) override;
+    void askText(const QString& caption, const QString& prompt, Echo echo,
+                 TextAnswer answer) override;
+    void chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter,
+                        TextAnswer answer) override;
+    void chooseFolder(const QString& caption, const QString& startFolder,
+                      TextAnswer answer) override;
+
+  private:
+    std::optional<QString> nextText();
+
+    std::vector<Shown> m_shown;
+    std::deque<bool> m_yesNo;
+    std::deque<std::optional<QString>> m_texts;
+    std::vector<Done> m_pendingMessages;
+    bool m_holdMessages = false;
+};
+
+}  // namespace quorvane::testing

@@ -1,0 +1,45 @@
+// Fixtures shared by the test binaries: a temporary folder per test, and waiting on the event
+// loop until a condition holds.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace quorvane::testing {
+
+// Pumps the event loop until condition() holds or the time is up; returns whether it held.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+// Pumps the event loop for the given time.
+void pumpEvents(std::chrono::milliseconds duration);
+
+// A test with its own empty folder, removed afterwards.
+class SandboxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(m_sandbox.isValid()); }
+    QString sandboxPath(const QString& name = {}) const {
+        return name.isEmpty() ? m_sandbox.path() : QDir(m_sandbox.path()).filePath(name);
+    }
+    // Writes a file in the sandbox and returns its path.
+    QString writeFile(const QString& name, const QByteArray& content) const;
+    QByteArray readFile(const QString& name) const;
+
+  private:
+    QTemporaryDir m_sandbox;
+};
+
+}  // namespace quorvane::testing
+
+// Lets GoogleTest print Qt strings in failure messages.
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
