@@ -1,0 +1,101 @@
+// The lobby's state and the server side of every master message: who is signed in, which rooms
+// are listed, what each line is answered with. It never touches a socket: the network hands it
+// lines and carries out what it asks through LobbyOutput, so it is tested and fuzzed with plain
+// strings.
+#pragma once
+
+#include "EventLog.h"
+#include "MasterConfig.h"
+#include "TokenBucket.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvane::master {
+
+using ClientId = std::uint64_t;
+// A whole encoded line, CR LF included, shared by every client it goes to.
+using SharedLine = std::shared_ptr<const std::string>;
+
+class LobbyOutput {
+  public:
+    virtual ~LobbyOutput() = default;
+    virtual void send(ClientId client, const SharedLine& line) = 0;
+    virtual void sendToSignedIn(const SharedLine& line) = 0;
+    virtual void drop(ClientId client, std::string_view reason) = 0;
+    // The user list changed; the network decides when to broadcast it.
+    virtual void userListChanged() = 0;
+};
+
+// Nicknames are 3 to 32 printable ASCII characters, without "~" or ",".
+bool isValidNickname(std::string_view nickname);
+
+class Lobby {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    Lobby(const MasterConfig& config, LobbyOutput& output, const EventLog& log);
+
+    void connect(ClientId client, std::string address);
+    void disconnect(ClientId client);
+    // `text` is one received line in wire form (see toWireText).
+    void handleLine(ClientId client, std::string_view text, Clock::time_point now);
+
+    bool isSignedIn(ClientId client) const;
+    const std::vector<ClientId>& signedInClients() const { return m_signedIn; }
+    std::size_t roomCount() const { return m_rooms.size(); }
+
+    SharedLine userListLine();
+    SharedLine timedUserListLine();
+    SharedLine roomsListLine();
+
+  private:
+    struct Client {
+        std::string address;
+        std::string nickname;
+        bool signedIn = false;
+        bool refused = false;      // failed the version check: nothing it says counts any more
+        bool flooding = false;     // already logged; reset when a chat line passes again
+        std::uint64_t roomId = 0;  // stable for the connection once it has advertised
+        std::int64_t listedSince = 0;
+        TokenBucket chat;
+        TokenBucket passwordChecks;
+    };
+
+    struct Room {
+        std::string record;  // the 14 fields joined, ready for the list
+        std::string password;
+        std::string sourcePort;
+        std::string address;
+        std::string roomPort;
+    };
+
+    void checkVersion(ClientId id, Client& client, std::string_view version);
+    void addNickName(ClientId id, Client& client, std::string_view nickname);
+    void globalchat(Client& client, std::string_view text, Clock::time_point now);
+    void advertiseRoom(Client& client, std::string_view text);
+    void stopAdvertising(Client& client);
+    void checkRoomPass(ClientId id, Client& client, std::string_view text, Clock::time_point now);
+    void signOut(ClientId id, Client& client);
+    void roomsChanged() { m_roomsLine.reset(); }
+    std::vector<std::string> nicknames() const;
+
+    const MasterConfig& m_config;
+    LobbyOutput& m_output;
+    const EventLog& m_log;
+    std::unordered_map<ClientId, Client> m_clients;
+    std::vector<ClientId> m_signedIn;  // in order of sign-in, the order lists show
+    std::map<std::uint64_t, Room> m_rooms;
+    std::uint64_t m_nextRoomId = 1;
+    SharedLine m_userListLine;
+    SharedLine m_timedUserListLine;
+    SharedLine m_roomsLine;
+};
+
+}  // namespace quorvane::master

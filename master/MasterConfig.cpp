@@ -1,0 +1,169 @@
+#include "MasterConfig.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace quorvane::master {
+
+namespace {
+
+std::optional<std::uint64_t> parseUnsigned(const std::string& text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> parseDecimal(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used != text.size() || !std::isfinite(value) || value < 0) {
+            return std::nullopt;
+        }
+        return value;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::chrono::milliseconds> parseSeconds(const std::string& text) {
+    const auto seconds = parseDecimal(text);
+    if (!seconds || *seconds > 86400.0 * 365) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(*seconds * 1000)));
+}
+
+using Setter = std::function<bool(MasterConfig&, const std::string&)>;
+
+template <typename T>
+Setter unsignedSetter(T MasterConfig::*member, std::uint64_t min, std::uint64_t max) {
+    return [=](MasterConfig& config, const std::string& text) {
+        const auto value = parseUnsigned(text, max);
+        if (!value || *value < min) {
+            return false;
+        }
+        config.*member = static_cast<T>(*value);
+        return true;
+    };
+}
+
+Setter decimalSetter(double MasterConfig::*member) {
+    return [=](MasterConfig& config, const std::string& text) {
+        const auto value = parseDecimal(text);
+        if (!value) {
+            return false;
+        }
+        config.*member = *value;
+        return true;
+    };
+}
+
+Setter secondsSetter(std::chrono::milliseconds MasterConfig::*member, bool allowZero) {
+    return [=](MasterConfig& config, const std::string& text) {
+        const auto value = parseSeconds(text);
+        if (!value || (!allowZero && value->count() <= 0)) {
+            return false;
+        }
+        config.*member = *value;
+        return true;
+    };
+}
+
+const std::map<std::string, Setter>& valueOptions() {
+    static const std::map<std::string, Setter> options = {
+        {"--listen",
+         [](MasterConfig& config, const std::string& text) {
+             config.listenAddress = text;
+             return !text.empty();
+         }},
+        {"--port", unsignedSetter(&MasterConfig::port, 0, 65535)},
+        {"--max-connections", unsignedSetter(&MasterConfig::maxConnections, 1, 1000000)},
+        {"--max-per-address", unsignedSetter(&MasterConfig::maxPerAddress, 1, 1000000)},
+        {"--max-queued-bytes", unsignedSetter(&MasterConfig::maxQueuedBytes, 16384, 1ULL << 32)},
+        {"--max-room-record-bytes", unsignedSetter(&MasterConfig::maxRoomRecordBytes, 64, 16384)},
+        {"--signin-timeout", secondsSetter(&MasterConfig::signInTimeout, false)},
+        {"--chat-rate", decimalSetter(&MasterConfig::chatRate)},
+        {"--chat-burst", decimalSetter(&MasterConfig::chatBurst)},
+        {"--password-check-rate", decimalSetter(&MasterConfig::passwordCheckRate)},
+        {"--password-check-burst", decimalSetter(&MasterConfig::passwordCheckBurst)},
+        {"--user-list-interval", secondsSetter(&MasterConfig::userListInterval, true)},
+        {"--timed-user-list-interval", secondsSetter(&MasterConfig::timedUserListInterval, false)},
+    };
+    return options;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    bool versionsGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            result.help = true;
+            continue;
+        }
+        if (option == "--quiet") {
+            result.config.quiet = true;
+            continue;
+        }
+        const bool takesValue = option == "--accept-version" || valueOptions().count(option) > 0;
+        if (!takesValue) {
+            result.error = "unknown option: " + option;
+            return result;
+        }
+        if (i + 1 >= arguments.size()) {
+            result.error = option + " needs a value";
+            return result;
+        }
+        const std::string& value = arguments[++i];
+        if (option == "--accept-version") {
+            // The first one given replaces the built-in version instead of adding to it.
+            if (!versionsGiven) {
+                result.config.acceptedVersions.clear();
+                versionsGiven = true;
+            }
+            result.config.acceptedVersions.push_back(value);
+            continue;
+        }
+        if (!valueOptions().at(option)(result.config, value)) {
+            result.error = "bad value for " + option + ": " + value;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string usageText() {
+    return R"(Usage: quorvane-master [options]
+The master server Quorvane lobbies sign in to: user list, global chat, rooms list, password checks.
+
+  --listen ADDRESS               address to listen on (default 0.0.0.0; "::" for IPv6 and IPv4)
+  --port N                       TCP port (default 4445; 0 picks a free one)
+  --accept-version TEXT          a version that may sign in; repeat for more
+                                 (default "Quorvex 3836")
+  --max-connections N            connections in total (default 10000)
+  --max-per-address N            connections from one address (default 64)
+  --signin-timeout SECONDS       time to send a valid "AddNickName" (default 30)
+  --chat-rate LINES              chat lines per second after the burst; 0 = no limit (default 1)
+  --chat-burst LINES             chat lines allowed at once (default 5)
+  --password-check-rate N        password checks per second after the burst (default 1)
+  --password-check-burst N       password checks allowed at once (default 5)
+  --max-queued-bytes N           unsent output before a client is dropped (default 262144)
+  --max-room-record-bytes N      largest room record listed (default 1024)
+  --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)
+  --timed-user-list-interval SECONDS
+                                 period of "UpdateTimedUserList" (default 60)
+  --quiet                        no event lines on standard error
+  -h, --help                     this text
+)";
+}
+
+}  // namespace quorvane::master

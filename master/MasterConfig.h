@@ -1,0 +1,40 @@
+// The server's settings and the command line that sets them. Every limit a hostile peer could
+// test is here, so an operator can tune it and the tests can shrink the timings.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvane::master {
+
+struct MasterConfig {
+    std::string listenAddress = "0.0.0.0";
+    std::uint16_t port = 4445;  // 0 picks a free port, reported on standard error
+    std::vector<std::string> acceptedVersions = {"Quorvex 3836"};
+    std::size_t maxConnections = 10000;
+    std::size_t maxPerAddress = 64;  // a LAN party behind one router must fit
+    std::chrono::milliseconds signInTimeout{30000};
+    double chatRate = 1.0;  // lines per second after the burst; 0 turns the limit off
+    double chatBurst = 5.0;
+    double passwordCheckRate = 1.0;  // "CheckRoomPass" answers per second after the burst
+    double passwordCheckBurst = 5.0;
+    std::size_t maxQueuedBytes = 256 * 1024;  // unsent output before a client is dropped
+    std::size_t maxRoomRecordBytes = 1024;    // a bigger room would crowd others out of the list
+    std::chrono::milliseconds userListInterval{100};
+    std::chrono::milliseconds timedUserListInterval{60000};
+    bool quiet = false;
+};
+
+struct CommandLine {
+    MasterConfig config;
+    bool help = false;
+    std::string error;  // non-empty when the arguments could not be used
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+std::string usageText();
+
+}  // namespace quorvane::master

@@ -1,0 +1,275 @@
+#include "MasterServer.h"
+
+#include "Session.h"
+
+#include <algorithm>
+#include <vector>
+
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+namespace quorvane::master {
+
+namespace {
+
+// Lobbies expect a dotted IPv4 address; a dual-stack listener sees IPv4 peers as ::ffff:a.b.c.d.
+std::string peerAddress(const asio::ip::tcp::socket& socket) {
+    std::error_code error;
+    const asio::ip::tcp::endpoint endpoint = socket.remote_endpoint(error);
+    if (error) {
+        return {};
+    }
+    const asio::ip::address address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
+// Finds peers that vanished without a word (a crashed lobby, a dropped NAT mapping) within
+// minutes, so their names leave the user list.
+void enableKeepAlive(asio::ip::tcp::socket& socket) {
+    std::error_code ignored;
+    socket.set_option(asio::socket_base::keep_alive(true), ignored);
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+#ifdef __linux__
+    const int idleSeconds = 60;
+    const int intervalSeconds = 10;
+    const int probes = 6;
+    const int handle = socket.native_handle();
+    ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+#endif
+}
+
+}  // namespace
+
+MasterServer::MasterServer(asio::io_context& io, MasterConfig config, const EventLog& log)
+    : m_io(io),
+      m_config(std::move(config)),
+      m_log(log),
+      m_acceptor(io),
+      m_lobby(m_config, *this, log),
+      m_userListWake(io),
+      m_timedUserListTimer(io),
+      m_signInTimer(io) {
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(m_config.listenAddress),
+                                           m_config.port);
+    m_acceptor.open(endpoint.protocol());
+    m_acceptor.set_option(asio::socket_base::reuse_address(true));
+    if (endpoint.address().is_v6()) {
+        m_acceptor.set_option(asio::ip::v6_only(false));
+    }
+    m_acceptor.bind(endpoint);
+    m_acceptor.listen(asio::socket_base::max_listen_connections);
+    m_port = m_acceptor.local_endpoint().port();
+}
+
+MasterServer::~MasterServer() = default;
+
+void MasterServer::start() {
+    m_log.line("listening on " + m_config.listenAddress + " port " + std::to_string(m_port));
+    asio::co_spawn(m_io, acceptLoop(), asio::detached);
+    asio::co_spawn(m_io, userListLoop(), asio::detached);
+    asio::co_spawn(m_io, timedUserListLoop(), asio::detached);
+    asio::co_spawn(m_io, signInDeadlineLoop(), asio::detached);
+}
+
+void MasterServer::stop() {
+    if (m_stopping) {
+        return;
+    }
+    m_stopping = true;
+    m_log.line("stopping: closing " + std::to_string(m_sessions.size()) + " connections");
+    std::error_code ignored;
+    m_acceptor.close(ignored);
+    m_userListWake.cancel();
+    m_timedUserListTimer.cancel();
+    m_signInTimer.cancel();
+    std::vector<std::shared_ptr<Session>> sessions;
+    sessions.reserve(m_sessions.size());
+    for (const auto& [id, session] : m_sessions) {
+        sessions.push_back(session);
+    }
+    for (const auto& session : sessions) {
+        session->close();
+    }
+}
+
+asio::awaitable<void> MasterServer::acceptLoop() {
+    while (!m_stopping) {
+        std::error_code error;
+        asio::ip::tcp::socket socket =
+            co_await m_acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+        if (m_stopping) {
+            break;
+        }
+        if (error) {
+            // Out of descriptors or memory: wait for some to come back instead of spinning.
+            m_log.line("accept failed: " + error.message());
+            asio::steady_timer pause(m_io, std::chrono::milliseconds(100));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+        admit(std::move(socket));
+    }
+}
+
+void MasterServer::admit(asio::ip::tcp::socket socket) {
+    std::string address = peerAddress(socket);
+    if (address.empty()) {
+        return;  // gone before we looked
+    }
+    if (m_sessions.size() >= m_config.maxConnections) {
+        refuse(socket, address, "connection cap reached");
+        return;
+    }
+    std::size_t& fromAddress = m_perAddress[address];
+    if (fromAddress >= m_config.maxPerAddress) {
+        refuse(socket, address, "per-address cap reached");
+        return;
+    }
+    ++fromAddress;
+    enableKeepAlive(socket);
+    const ClientId id = m_nextClient++;
+    auto session = std::make_shared<Session>(*this, id, std::move(socket), address);
+    m_sessions.emplace(id, session);
+    m_lobby.connect(id, std::move(address));
+    session->start();
+}
+
+void MasterServer::refuse(asio::ip::tcp::socket& socket, const std::string& address,
+                          const char* why) {
+    std::error_code ignored;
+    socket.close(ignored);
+    // Under attack this happens thousands of times a second: one line a second says enough.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRefusalLog < std::chrono::seconds(1)) {
+        ++m_refusalsNotLogged;
+        return;
+    }
+    std::string text = std::string("refused ") + address + ": " + why;
+    if (m_refusalsNotLogged > 0) {
+        text += " (and " + std::to_string(m_refusalsNotLogged) + " more refusals)";
+    }
+    m_log.line(text);
+    m_lastRefusalLog = now;
+    m_refusalsNotLogged = 0;
+}
+
+void MasterServer::handleLine(ClientId client, std::string_view text) {
+    m_lobby.handleLine(client, text, std::chrono::steady_clock::now());
+}
+
+void MasterServer::sessionEnded(ClientId client) {
+    const auto found = m_sessions.find(client);
+    if (found == m_sessions.end()) {
+        return;
+    }
+    const std::shared_ptr<Session> session = found->second;
+    session->close();
+    m_sessions.erase(found);
+    const auto count = m_perAddress.find(session->address());
+    if (count != m_perAddress.end() && --count->second == 0) {
+        m_perAddress.erase(count);
+    }
+    m_lobby.disconnect(client);
+}
+
+void MasterServer::drop(ClientId client, std::string_view reason) {
+    const auto found = m_sessions.find(client);
+    if (found == m_sessions.end()) {
+        return;
+    }
+    m_log.line("dropped " + found->second->address() + ": " + std::string(reason));
+    // The reader sees the closed socket and ends the session.
+    found->second->close();
+}
+
+void MasterServer::send(ClientId client, const SharedLine& line) {
+    const auto found = m_sessions.find(client);
+    if (found != m_sessions.end()) {
+        found->second->deliver(line);
+    }
+}
+
+void MasterServer::sendToSignedIn(const SharedLine& line) {
+    for (const ClientId client : m_lobby.signedInClients()) {
+        send(client, line);
+    }
+}
+
+void MasterServer::userListChanged() {
+    m_userListDirty = true;
+    if (!m_userListPausing) {
+        m_userListWake.cancel();
+    }
+}
+
+asio::awaitable<void> MasterServer::userListLoop() {
+    // Every sign-in and sign-out owes everyone a list; sending the latest one at most once per
+    // interval keeps a storm of sign-ins from costing a full list per sign-in per user.
+    while (!m_stopping) {
+        std::error_code ignored;
+        if (!m_userListDirty) {
+            m_userListWake.expires_at(asio::steady_timer::time_point::max());
+            co_await m_userListWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            continue;
+        }
+        m_userListDirty = false;
+        const SharedLine line = m_lobby.userListLine();
+        for (const ClientId client : m_lobby.signedInClients()) {
+            const auto found = m_sessions.find(client);
+            if (found != m_sessions.end()) {
+                found->second->deliverUserList(line);
+            }
+        }
+        m_userListPausing = true;
+        m_userListWake.expires_after(m_config.userListInterval);
+        co_await m_userListWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+        m_userListPausing = false;
+    }
+}
+
+asio::awaitable<void> MasterServer::timedUserListLoop() {
+    while (!m_stopping) {
+        std::error_code error;
+        m_timedUserListTimer.expires_after(m_config.timedUserListInterval);
+        co_await m_timedUserListTimer.async_wait(asio::redirect_error(asio::use_awaitable, error));
+        if (error || m_stopping) {
+            break;
+        }
+        if (!m_lobby.signedInClients().empty()) {
+            sendToSignedIn(m_lobby.timedUserListLine());
+        }
+    }
+}
+
+asio::awaitable<void> MasterServer::signInDeadlineLoop() {
+    const auto period = std::clamp<std::chrono::milliseconds>(
+        m_config.signInTimeout / 4, std::chrono::milliseconds(10), std::chrono::seconds(1));
+    while (!m_stopping) {
+        std::error_code error;
+        m_signInTimer.expires_after(period);
+        co_await m_signInTimer.async_wait(asio::redirect_error(asio::use_awaitable, error));
+        if (error || m_stopping) {
+            break;
+        }
+        const auto cutoff = std::chrono::steady_clock::now() - m_config.signInTimeout;
+        std::vector<ClientId> late;
+        for (const auto& [id, session] : m_sessions) {
+            if (session->acceptedAt() < cutoff && !m_lobby.isSignedIn(id)) {
+                late.push_back(id);
+            }
+        }
+        for (const ClientId id : late) {
+            drop(id, "no sign-in before the deadline");
+        }
+    }
+}
+
+}  // namespace quorvane::master

@@ -1,0 +1,73 @@
+// The master server: accepts connections, guards them with the caps and the sign-in deadline,
+// feeds their lines to the Lobby and carries its answers out. Everything runs on one io_context
+// thread, so the lobby's state needs no lock.
+#pragma once
+
+#include "EventLog.h"
+#include "Lobby.h"
+#include "MasterConfig.h"
+
+#include <asio.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace quorvane::master {
+
+class Session;
+
+class MasterServer : private LobbyOutput {
+  public:
+    // Binds and listens at once, so the port is known before run; throws when it cannot.
+    MasterServer(asio::io_context& io, MasterConfig config, const EventLog& log);
+    ~MasterServer() override;
+
+    std::uint16_t port() const { return m_port; }
+    void start();
+    // Closes the listener and every connection; the io_context then runs out of work.
+    void stop();
+
+    // For sessions.
+    const MasterConfig& config() const { return m_config; }
+    std::span<char> readBuffer() { return m_readBuffer; }
+    void handleLine(ClientId client, std::string_view text);
+    void sessionEnded(ClientId client);
+    void drop(ClientId client, std::string_view reason) override;
+
+  private:
+    asio::awaitable<void> acceptLoop();
+    asio::awaitable<void> userListLoop();
+    asio::awaitable<void> timedUserListLoop();
+    asio::awaitable<void> signInDeadlineLoop();
+    void admit(asio::ip::tcp::socket socket);
+    void refuse(asio::ip::tcp::socket& socket, const std::string& address, const char* why);
+
+    void send(ClientId client, const SharedLine& line) override;
+    void sendToSignedIn(const SharedLine& line) override;
+    void userListChanged() override;
+
+    asio::io_context& m_io;
+    MasterConfig m_config;
+    const EventLog& m_log;
+    asio::ip::tcp::acceptor m_acceptor;
+    std::uint16_t m_port = 0;
+    Lobby m_lobby;
+    std::unordered_map<ClientId, std::shared_ptr<Session>> m_sessions;
+    std::unordered_map<std::string, std::size_t> m_perAddress;
+    ClientId m_nextClient = 1;
+    asio::steady_timer m_userListWake;
+    asio::steady_timer m_timedUserListTimer;
+    asio::steady_timer m_signInTimer;
+    bool m_userListDirty = false;
+    bool m_userListPausing = false;
+    bool m_stopping = false;
+    std::chrono::steady_clock::time_point m_lastRefusalLog{};
+    std::size_t m_refusalsNotLogged = 0;
+    std::array<char, 64 * 1024> m_readBuffer{};
+};
+
+}  // namespace quorvane::master

@@ -1,0 +1,159 @@
+#include "net/MasterMessages.h"
+
+#include <algorithm>
+
+namespace quorvane::net {
+
+namespace {
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    bool first = true;
+    for (const std::string_view part : parts) {
+        if (!first) {
+            line.push_back(kFieldSeparator);
+        }
+        line.append(part);
+        first = false;
+    }
+    return line;
+}
+
+std::size_t decimalDigits(std::size_t value) {
+    std::size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// keyword, count, then as many entries as fit in maxText. The count's width is reserved for the
+// whole list, so the real count can only make the line shorter.
+CutList buildCountedList(std::string_view keyword, char separator,
+                         const std::vector<std::string>& entries, std::size_t maxText) {
+    std::size_t length = keyword.size() + 1 + decimalDigits(entries.size());
+    std::size_t count = 0;
+    for (const std::string& entry : entries) {
+        if (length + 1 + entry.size() > maxText) {
+            break;
+        }
+        length += 1 + entry.size();
+        ++count;
+    }
+    CutList list;
+    list.count = count;
+    list.line.reserve(length);
+    list.line.append(keyword);
+    list.line.push_back(separator);
+    list.line.append(std::to_string(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        list.line.push_back(separator);
+        list.line.append(entries[i]);
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string buildClientVersionCheck(std::string_view version) {
+    return join({kClientVersionCheck, version});
+}
+
+std::string buildAddNickName(const NickNameLogin& login) {
+    return join({kAddNickName, login.nickname, login.computerName});
+}
+
+std::string buildGlobalchat(const ChatLine& chat) {
+    return join({kGlobalchat, chat.nickname, chat.text});
+}
+
+std::string buildRequestRoomsList() {
+    return std::string(kRequestRoomsList);
+}
+
+std::string buildStopAdvertisingRoom() {
+    return std::string(kStopAdvertisingRoom);
+}
+
+std::string buildClientRequestRemoteIP() {
+    return std::string(kClientRequestRemoteIP);
+}
+
+std::string buildCheckRoomPass(const RoomPassCheck& check) {
+    return join({kCheckRoomPass, check.roomId, check.password, check.sourcePort, check.hostAddress,
+                 check.roomPort});
+}
+
+std::string buildWrongVersion() {
+    return std::string(kWrongVersion);
+}
+
+CutList buildUserListUpdate(const std::vector<std::string>& nicknames, std::size_t maxText) {
+    return buildCountedList(kUserListUpdate, kListSeparator, nicknames, maxText);
+}
+
+CutList buildUpdateTimedUserList(const std::vector<std::string>& nicknames, std::size_t maxText) {
+    return buildCountedList(kUpdateTimedUserList, kFieldSeparator, nicknames, maxText);
+}
+
+std::string buildYourRemoteIP(std::string_view address) {
+    return join({kYourRemoteIP, address});
+}
+
+std::string buildRoomPassIncorrect() {
+    return std::string(kRoomPassIncorrect);
+}
+
+std::string buildRoomPassCorrect(const RoomPassAnswer& answer) {
+    return join({kRoomPassCorrect, answer.sourcePort, answer.hostAddress, answer.roomPort});
+}
+
+std::string parseClientVersionCheck(const Fields& fields) {
+    return fields.at(1);
+}
+
+NickNameLogin parseAddNickName(const Fields& fields) {
+    return {fields.at(1), fields.at(2)};
+}
+
+ChatLine parseGlobalchat(const Fields& fields) {
+    return {fields.at(1), fields.at(2)};
+}
+
+RoomPassCheck parseCheckRoomPass(const Fields& fields) {
+    return {fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5)};
+}
+
+RoomPassAnswer parseRoomPassCorrect(const Fields& fields) {
+    return {fields.at(1), fields.at(2), fields.at(3)};
+}
+
+std::string parseYourRemoteIP(const Fields& fields) {
+    return fields.at(1);
+}
+
+std::optional<UserList> parseUserListUpdate(std::string_view line) {
+    const Fields items = Fields::split(line, kListSeparator);
+    if (items.keyword() != kUserListUpdate) {
+        return std::nullopt;
+    }
+    UserList list;
+    list.count = items.at(1);
+    if (items.size() > 2) {
+        list.nicknames.assign(items.all().begin() + 2, items.all().end());
+    }
+    return list;
+}
+
+std::vector<std::string> parseUpdateTimedUserList(const Fields& fields) {
+    const std::optional<std::size_t> count = parseCount(fields.at(1));
+    if (!count || fields.size() <= 2) {
+        return {};
+    }
+    const std::size_t present = std::min(*count, fields.size() - 2);
+    return {fields.all().begin() + 2,
+            fields.all().begin() + 2 + static_cast<std::ptrdiff_t>(present)};
+}
+
+}  // namespace quorvane::net

@@ -1,0 +1,111 @@
+// The lines spoken between the lobby and the master server, built and read as pure functions so
+// the server and the program share one definition of every message. Builders return the text of
+// a line without its CR LF; parsers take what a peer sent and never read past its end.
+#pragma once
+
+#include "net/Fields.h"
+#include "net/LineCodec.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::net {
+
+// Keywords, compared exactly.
+inline constexpr std::string_view kClientVersionCheck = "ClientVersionCheck";
+inline constexpr std::string_view kAddNickName = "AddNickName";
+inline constexpr std::string_view kGlobalchat = "Globalchat";
+inline constexpr std::string_view kRequestRoomsList = "RequestRoomsList";
+inline constexpr std::string_view kAdvertiseRoom = "AdvertiseRoom";
+inline constexpr std::string_view kStopAdvertisingRoom = "StopAdvertisingRoom";
+inline constexpr std::string_view kClientRequestRemoteIP = "ClientRequestRemoteIP";
+inline constexpr std::string_view kCheckRoomPass = "CheckRoomPass";
+inline constexpr std::string_view kUserListUpdate = "UserListUpdate";
+inline constexpr std::string_view kUpdateTimedUserList = "UpdateTimedUserList";
+inline constexpr std::string_view kWrongVersion = "WrongVersion";
+inline constexpr std::string_view kNewRoomsListUpdate = "NewRoomsListUpdate";
+inline constexpr std::string_view kYourRemoteIP = "YourRemoteIP";
+inline constexpr std::string_view kRoomPassIncorrect = "RoomPassIncorrect";
+inline constexpr std::string_view kRoomPassCorrect = "RoomPassCorrect";
+
+// The name and version the program announces in its version check.
+inline constexpr std::string_view kProgramVersion = "Quorvex 3836";
+
+// The longest text a line may carry: the CR sent before LF counts towards kMaxLineBytes.
+inline constexpr std::size_t kMaxLineText = kMaxLineBytes - 1;
+
+// A list message cut to what fits in one line; `count` is the number of entries it carries,
+// which is also the count written into the line.
+struct CutList {
+    std::string line;
+    std::size_t count = 0;
+};
+
+struct NickNameLogin {
+    std::string nickname;
+    std::string computerName;
+};
+
+struct ChatLine {
+    std::string nickname;
+    std::string text;
+};
+
+struct RoomPassCheck {
+    std::string roomId;
+    std::string password;
+    std::string sourcePort;
+    std::string hostAddress;
+    std::string roomPort;
+};
+
+struct RoomPassAnswer {
+    std::string sourcePort;
+    std::string hostAddress;
+    std::string roomPort;
+};
+
+// "UserListUpdate" as received: the count is shown as it came, the names are the items after it.
+struct UserList {
+    std::string count;
+    std::vector<std::string> nicknames;
+};
+
+// Program to server.
+std::string buildClientVersionCheck(std::string_view version = kProgramVersion);
+std::string buildAddNickName(const NickNameLogin& login);
+std::string buildGlobalchat(const ChatLine& chat);
+std::string buildRequestRoomsList();
+std::string buildStopAdvertisingRoom();
+std::string buildClientRequestRemoteIP();
+std::string buildCheckRoomPass(const RoomPassCheck& check);
+
+// Server to program. List builders never exceed maxText and cut the list to what fits.
+std::string buildWrongVersion();
+CutList buildUserListUpdate(const std::vector<std::string>& nicknames,
+                            std::size_t maxText = kMaxLineText);
+CutList buildUpdateTimedUserList(const std::vector<std::string>& nicknames,
+                                 std::size_t maxText = kMaxLineText);
+std::string buildYourRemoteIP(std::string_view address);
+std::string buildRoomPassIncorrect();
+std::string buildRoomPassCorrect(const RoomPassAnswer& answer);
+
+// Readers of single messages; missing fields read as empty.
+std::string parseClientVersionCheck(const Fields& fields);
+NickNameLogin parseAddNickName(const Fields& fields);
+ChatLine parseGlobalchat(const Fields& fields);
+RoomPassCheck parseCheckRoomPass(const Fields& fields);
+RoomPassAnswer parseRoomPassCorrect(const Fields& fields);
+std::string parseYourRemoteIP(const Fields& fields);
+
+// A line is a user-list update when its first comma-separated item is the keyword.
+std::optional<UserList> parseUserListUpdate(std::string_view line);
+
+// The n nicknames of "UpdateTimedUserList", n bounded by the fields present; a count that is not
+// a number yields an empty list.
+std::vector<std::string> parseUpdateTimedUserList(const Fields& fields);
+
+}  // namespace quorvane::net
