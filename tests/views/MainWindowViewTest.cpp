@@ -1,0 +1,135 @@
+#include "views/MainWindowView.h"
+
+#include "elements/Table.h"
+#include "fakes/ScriptedDialogs.h"
+#include "shell/Program.h"
+#include "support/TestSupport.h"
+#include "views/Binders.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace quorvane {
+namespace {
+
+QAction* findAction(QMenuBar* bar, const QStringList& path) {
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* action : actions) {
+            if (action->text() == caption) {
+                found = action;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            return nullptr;
+        }
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+class MainWindowViewTest : public testing::SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        m_program = std::make_unique<Program>(
+            ProgramOptions{sandboxPath(QStringLiteral("quorv.cfg")), {}, {}}, m_dialogs);
+        m_view = std::make_unique<MainWindowView>(m_program->mainWindow(), m_program->lobby());
+    }
+
+    testing::ScriptedDialogs m_dialogs;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<MainWindowView> m_view;
+};
+
+TEST_F(MainWindowViewTest, MenuBarMirrorsTheMenuEntries) {
+    QMenuBar* bar = m_view->menuBar();
+    QAction* createRoom = findAction(bar, {"Action", "Create a room"});
+    ASSERT_NE(createRoom, nullptr);
+    EXPECT_FALSE(createRoom->isEnabled());
+    m_program->mainWindow().createRoomMenu().setEnabled(true);
+    EXPECT_TRUE(createRoom->isEnabled());
+    ASSERT_NE(findAction(bar, {"Action", "Create a room", "Duke Nukem 3D", "NetDuke32"}), nullptr);
+
+    QAction* action = findAction(bar, {"Action"});
+    m_program->mainWindow().setMenusEnabled(false);
+    EXPECT_FALSE(action->isEnabled());
+    m_program->mainWindow().setMenusEnabled(true);
+    EXPECT_TRUE(action->isEnabled());
+
+    QSignalSpy quit(&m_program->mainWindow(), &MainWindow::quitRequested);
+    findAction(bar, {"Action", "Quit"})->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(MainWindowViewTest, WindowFollowsItsLogic) {
+    m_program->start();
+    EXPECT_TRUE(m_view->isVisible());
+    EXPECT_EQ(m_view->windowTitle(), "Quorvane Alpha Version 3836");
+    m_program->mainWindow().requestResize(QSize(900, 650));
+    EXPECT_EQ(m_view->size(), QSize(900, 650));
+    EXPECT_EQ(m_program->mainWindow().currentSize(), QSize(900, 650));
+
+    // Closing the window runs the closing steps, which save the size and end the program.
+    QSignalSpy quit(&m_program->mainWindow(), &MainWindow::quitRequested);
+    m_view->close();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(m_program->config().readText("Window Size", "Main width"), "900");
+}
+
+TEST_F(MainWindowViewTest, FieldsAndButtonsAreBoundBothWays) {
+    Lobby& lobby = m_program->lobby();
+    QSignalSpy edited(&lobby.chatEntry(), &Field::edited);
+    m_view->show();
+    QTest::keyClicks(m_view->chatEntry(), "hello");
+    EXPECT_EQ(lobby.chatEntry().text(), "hello");
+    EXPECT_EQ(edited.count(), 5);
+    lobby.chatEntry().clear();
+    EXPECT_EQ(m_view->chatEntry()->text(), "");
+    EXPECT_EQ(edited.count(), 5);  // the logic's own changes are not user edits
+
+    EXPECT_EQ(m_view->nicknameField()->text(), "Build-game player");
+    EXPECT_FALSE(m_view->nicknameField()->isEnabled());
+    lobby.connectButton().setEnabled(false);
+    EXPECT_FALSE(m_view->connectButton()->isEnabled());
+    EXPECT_EQ(m_view->sendButton()->text(), "Send");
+}
+
+TEST_F(MainWindowViewTest, TheLogShowsPeerTextAsTextNeverMarkup) {
+    m_program->lobby().log().append(QStringLiteral("<b>bob</b>: <img src=x>"));
+    EXPECT_TRUE(m_view->messageLog()->toPlainText().endsWith("<b>bob</b>: <img src=x>"));
+}
+
+TEST(TableBindingTest, ImageIndexesBecomePicturesFromTheSet) {
+    Table table({"Private", "Room Name"});
+    table.setImageColumn(0);
+    table.setColumnHidden(1, false);
+    QTableView view;
+    QPixmap padlock(16, 16);
+    padlock.fill(Qt::yellow);
+    bindTable(&view, table, {QIcon(padlock)});
+    table.addRow({"", "open room"});
+    table.addRow({"", "locked room"}, 0);
+    table.addRow({"", "bad index"}, 7);
+    const QAbstractItemModel* model = view.model();
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(model->data(model->index(1, 0), Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model->data(model->index(2, 0), Qt::DecorationRole).isValid());
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), "locked room");
+    table.setColumnHidden(1, true);
+    EXPECT_TRUE(view.isColumnHidden(1));
+}
+
+}  // namespace
+}  // namespace quorvane
