@@ -1,16 +1,66 @@
 #include "shell/Program.h"
 
+#include "shell/Timing.h"
+
+#include <QTimer>
+
 namespace quorvane {
 
+namespace {
+LobbyOptions withUpdaterFolder(LobbyOptions options, const QString& workingFolder) {
+    if (options.updaterFolder.isEmpty()) {
+        options.updaterFolder = workingFolder;
+    }
+    return options;
+}
+}  // namespace
+
 Program::Program(ProgramOptions options, Dialogs& dialogs, QObject* parent)
+    : Program(std::move(options), LobbyOptions(), dialogs, parent) {}
+
+Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dialogs,
+                 QObject* parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_dialogs(dialogs),
       m_config(m_options.configPath),
+      m_masterLink(lobbyOptions.masterAddress, lobbyOptions.masterPort),
+      m_lobby(m_config, m_dialogs, m_masterLink, m_joinTarget,
+              withUpdaterFolder(std::move(lobbyOptions), m_options.workingFolder)),
       m_mainWindow(m_config, m_dialogs,
                    {m_lobby, m_networkingWindow, m_sourcePortsWindow, m_roomServerWindow},
-                   m_options.workingFolder) {
+                   m_options.workingFolder),
+      m_sourcePortsWindow(m_config, m_dialogs, m_mainWindow, m_lobby),
+      m_networkingWindow(m_config, m_mainWindow, m_lobby),
+      m_usermapsChooserWindow(m_sourcePortsWindow),
+      m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
+    connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
+            &m_usermapsChooserWindow, &UsermapsChooserWindow::open);
+    wireLobby();
+}
+
+void Program::wireLobby() {
+    connect(&m_lobby, &Lobby::connectedToServer, this, [this] {
+        // The nickname is fixed once the server knows us by it; rooms need a signed-in host.
+        m_networkingWindow.nicknameField().setEnabled(false);
+        m_mainWindow.createRoomMenu().setEnabled(true);
+    });
+    auto openRoomWindow = [this] { m_roomWindow.openFor(m_joinTarget); };
+    connect(&m_lobby, &Lobby::roomWindowRequested, this, openRoomWindow);
+    connect(&m_manualJoinWindow, &ManualJoinWindow::roomWindowRequested, this, openRoomWindow);
+    connect(&m_lobby, &Lobby::terminateRequested, this, &Program::TerminateMainThread);
+    connect(&m_mainWindow, &MainWindow::startupTasksDue, this, [this] {
+        QTimer::singleShot(timing::scaled(timing::kUrlSchemeRegistrationDelay), this,
+                           [this] { m_lobby.WriteToRegistryDiscord(); });
+        QTimer::singleShot(timing::scaled(timing::kLaunchParametersDelay), this,
+                           [this] { m_lobby.CheckLaunchParameters(m_options.arguments); });
+    });
+}
+
+void Program::TerminateMainThread() {
+    m_lobby.releaseLink();
+    Q_EMIT quitRequested();
 }
 
 void Program::start() {
