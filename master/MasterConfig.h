@@ -21,8 +21,10 @@ struct MasterConfig {
     double chatBurst = 5.0;
     double passwordCheckRate = 1.0;  // "CheckRoomPass" answers per second after the burst
     double passwordCheckBurst = 5.0;
-    std::size_t maxQueuedBytes = 256 * 1024;  // unsent output before a client is dropped
-    std::size_t maxRoomRecordBytes = 1024;    // a bigger room would crowd others out of the list
+    // Unsent output before a client is dropped. One read of a flooder's lines can queue up to
+    // 64 KiB for every listener at once, so the cap must stay well above that.
+    std::size_t maxQueuedBytes = 256 * 1024;
+    std::size_t maxRoomRecordBytes = 1024;  // a bigger room would crowd others out of the list
     std::chrono::milliseconds userListInterval{100};
     std::chrono::milliseconds timedUserListInterval{60000};
     bool quiet = false;

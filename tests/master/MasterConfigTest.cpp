@@ -1,0 +1,46 @@
+#include "MasterConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::master {
+namespace {
+
+TEST(MasterConfigTest, OptionsSetTheirValues) {
+    const CommandLine line = parseCommandLine(
+        {"--listen", "::", "--port", "0", "--accept-version", "Quorvex 3837", "--accept-version",
+         "Quorvex 3838", "--max-connections", "5000", "--max-per-address", "8", "--signin-timeout",
+         "0.25", "--chat-rate", "0", "--user-list-interval", "0", "--quiet"});
+    ASSERT_EQ(line.error, "");
+    EXPECT_FALSE(line.help);
+    EXPECT_EQ(line.config.listenAddress, "::");
+    EXPECT_EQ(line.config.port, 0);
+    EXPECT_EQ(line.config.acceptedVersions,
+              (std::vector<std::string>{"Quorvex 3837", "Quorvex 3838"}));
+    EXPECT_EQ(line.config.maxConnections, 5000u);
+    EXPECT_EQ(line.config.maxPerAddress, 8u);
+    EXPECT_EQ(line.config.signInTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(line.config.chatRate, 0.0);
+    EXPECT_EQ(line.config.userListInterval, std::chrono::milliseconds(0));
+    EXPECT_TRUE(line.config.quiet);
+
+    const MasterConfig defaults = parseCommandLine({}).config;
+    EXPECT_EQ(defaults.port, 4445);
+    EXPECT_EQ(defaults.acceptedVersions, (std::vector<std::string>{"Quorvex 3836"}));
+    EXPECT_EQ(defaults.maxConnections, 10000u);
+    EXPECT_EQ(defaults.maxPerAddress, 64u);
+    EXPECT_TRUE(parseCommandLine({"--help"}).help);
+}
+
+TEST(MasterConfigTest, UnusableArgumentsAreReported) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "65536"},          {"--port", "-1"},          {"--port"},
+        {"--max-connections", "0"},   {"--signin-timeout", "0"}, {"--chat-rate", "fast"},
+        {"--max-queued-bytes", "10"}, {"--frobnicate"},          {"--listen", ""},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_NE(parseCommandLine(arguments).error, "") << arguments.front();
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::master

@@ -1,0 +1,220 @@
+// The server's defences and its timing, against the real server on loopback.
+#include "RunningServer.h"
+#include "TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvane::master::test {
+namespace {
+
+TEST(MasterDefencesTest, AClientThatNeverReadsIsDroppedWithoutSlowingOthers) {
+    RunningServer server;  // the default cap on unsent output
+    TestClient sleeper(server.port(), "127.0.0.1", 4096);
+    sleeper.signIn("sleeper");
+    TestClient talker(server.port());
+    talker.signIn("talker");
+    EXPECT_TRUE(talker.waitFor("UserListUpdate,2,sleeper,talker"));
+
+    // The talker keeps up with its own echoes, twenty lines at a time; the sleeper reads
+    // nothing, so the server's queue for it grows until the cap.
+    constexpr int kLines = 3000;
+    const std::string text(4000, 'z');
+    int echoes = 0;
+    bool sawSleeperLeave = false;
+    for (int sent = 0; sent < kLines && echoes == sent;) {
+        for (int i = 0; i < 20; ++i, ++sent) {
+            talker.send("Globalchat~talker~" + std::to_string(sent) + "~" + text);
+        }
+        while (echoes < sent) {
+            const auto line = talker.readLine(5000ms);
+            if (!line) {
+                break;
+            }
+            echoes += line->starts_with("Globalchat~talker~") ? 1 : 0;
+            sawSleeperLeave |= *line == "UserListUpdate,1,talker";
+        }
+    }
+    EXPECT_EQ(echoes, kLines);
+    EXPECT_TRUE(sawSleeperLeave || talker.waitFor("UserListUpdate,1,talker"));
+    EXPECT_TRUE(sleeper.closedWithin(5000ms));
+}
+
+TEST(MasterDefencesTest, ChatBeyondTheFloodLimitIsDropped) {
+    MasterConfig config = testConfig();
+    config.chatRate = 2;
+    config.chatBurst = 3;
+    RunningServer server(config);
+    TestClient flooder(server.port());
+    TestClient listener(server.port());
+    flooder.signIn("flooder");
+    listener.signIn("listener");
+    EXPECT_TRUE(listener.waitFor("UserListUpdate,2,flooder,listener"));
+
+    std::string burst;
+    for (int i = 0; i < 20; ++i) {
+        burst += "Globalchat~flooder~" + std::to_string(i) + "\r\n";
+    }
+    flooder.sendRaw(burst);
+    int relayed = 0;
+    while (listener.waitFor("Globalchat~", true, 400ms)) {
+        ++relayed;
+    }
+    EXPECT_GE(relayed, 3);
+    EXPECT_LE(relayed, 4);  // the burst, and at most one earned while the lines came in
+
+    // The connection stays, and the limit refills.
+    std::this_thread::sleep_for(600ms);
+    flooder.send("Globalchat~flooder~later");
+    EXPECT_TRUE(listener.waitFor("Globalchat~flooder~later"));
+}
+
+TEST(MasterDefencesTest, ConnectionsThatDoNotSignInInTimeAreClosed) {
+    MasterConfig config = testConfig();
+    config.signInTimeout = 300ms;
+    RunningServer server(config);
+    TestClient silent(server.port());
+    TestClient versionOnly(server.port());
+    versionOnly.send("ClientVersionCheck~Quorvex 3836");
+    TestClient member(server.port());
+    member.signIn("member");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.closedWithin(3000ms));
+    EXPECT_TRUE(versionOnly.closedWithin(3000ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    member.send("ClientRequestRemoteIP");
+    EXPECT_TRUE(member.waitFor("YourRemoteIP~127.0.0.1"));
+}
+
+TEST(MasterDefencesTest, ConnectionCapsInTotalAndPerAddress) {
+    struct Case {
+        std::size_t total;
+        std::size_t perAddress;
+    };
+    for (const Case c : {Case{3, 64}, Case{64, 3}}) {
+        MasterConfig config = testConfig();
+        config.maxConnections = c.total;
+        config.maxPerAddress = c.perAddress;
+        RunningServer server(config);
+        std::vector<std::unique_ptr<TestClient>> admitted;
+        for (int i = 0; i < 3; ++i) {
+            admitted.push_back(std::make_unique<TestClient>(server.port()));
+            admitted.back()->signIn("user" + std::to_string(i));
+            EXPECT_TRUE(admitted.back()->waitFor("UserListUpdate,", true));
+        }
+        TestClient extra(server.port());
+        EXPECT_TRUE(extra.closedWithin()) << c.total << " " << c.perAddress;
+
+        // A place that frees up can be taken again.
+        admitted.front()->close();
+        EXPECT_TRUE(admitted.back()->waitFor("UserListUpdate,2,user1,user2"));
+        TestClient next(server.port());
+        next.signIn("next");
+        EXPECT_TRUE(next.waitFor("UserListUpdate,3,user1,user2,next"));
+    }
+}
+
+TEST(MasterDefencesTest, UserListsAreCoalescedToOnePerIntervalCarryingTheLatestList) {
+    MasterConfig config = testConfig();
+    config.userListInterval = 300ms;
+    RunningServer server(config);
+    TestClient watcher(server.port());
+    watcher.signIn("watcher");
+
+    constexpr int kUsers = 30;
+    std::vector<std::unique_ptr<TestClient>> users;
+    std::atomic<bool> done = false;
+    std::thread signer([&] {
+        for (int i = 0; i < kUsers; ++i) {
+            users.push_back(std::make_unique<TestClient>(server.port()));
+            users.back()->signIn("user" + std::to_string(i));
+            std::this_thread::sleep_for(30ms);
+        }
+        done = true;
+    });
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    std::string last;
+    while (true) {
+        const auto line = watcher.waitFor("UserListUpdate,", true, 1500ms);
+        if (!line) {
+            break;
+        }
+        arrivals.push_back(std::chrono::steady_clock::now());
+        last = *line;
+    }
+    signer.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(last.starts_with("UserListUpdate," + std::to_string(kUsers + 1) + ",watcher,"));
+    EXPECT_LT(arrivals.size(), 10u);
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], 250ms);
+    }
+}
+
+TEST(MasterDefencesTest, TimedUserListGoesToEveryoneEveryInterval) {
+    MasterConfig config = testConfig();
+    config.timedUserListInterval = 200ms;
+    RunningServer server(config);
+    TestClient alice(server.port());
+    TestClient bob(server.port());
+    alice.signIn("alice");
+    bob.signIn("bob");
+    for (TestClient* client : {&alice, &bob}) {
+        EXPECT_TRUE(client->waitFor("UpdateTimedUserList~2~alice~bob"));
+        EXPECT_TRUE(client->waitFor("UpdateTimedUserList~2~alice~bob"));
+    }
+}
+
+// The shipped binary: --help, the port report on standard error, and a clean stop on SIGTERM.
+TEST(MasterDefencesTest, TheProgramStopsCleanlyOnSigterm) {
+    const std::string binary = std::string(QUORVANE_BINARY_DIR) + "/quorvane-master";
+    ASSERT_EQ(std::system((binary + " --help >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((binary + " --port 70000 2>/dev/null").c_str()), 0);
+
+    int errorPipe[2];
+    ASSERT_EQ(::pipe(errorPipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errorPipe[1], 2);
+        ::execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1", "--port", "0",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errorPipe[1]);
+    std::string output;
+    char chunk[256];
+    const std::string marker = "listening on port ";
+    while (output.find('\n', output.find(marker)) == std::string::npos) {
+        const ssize_t got = ::read(errorPipe[0], chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        output.append(chunk, static_cast<std::size_t>(got));
+    }
+    const auto at = output.find(marker);
+    ASSERT_NE(at, std::string::npos) << output;
+    const auto port = static_cast<std::uint16_t>(std::stoi(output.substr(at + marker.size())));
+    TestClient client(port);
+    client.signIn("alice");
+    EXPECT_TRUE(client.waitFor("UserListUpdate,1,alice"));
+
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(client.closedWithin(1000ms));
+    ::close(errorPipe[0]);
+}
+
+}  // namespace
+}  // namespace quorvane::master::test

@@ -1,0 +1,292 @@
+// The real server on loopback, driven through sockets the way lobbies drive it.
+#include "RunningServer.h"
+#include "TestClient.h"
+#include "net/Fields.h"
+#include "net/MasterRoomRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvane::master::test {
+namespace {
+
+const std::string kAdvert =
+    "AdvertiseRoom~alice~1~8501~Friday frags~Duke Nukem 3D~hDuke~1/8~E1L1~DukeMatch~3~No~sesame";
+
+// Lines on different connections race; an answered request proves the ones before it were handled.
+void sync(TestClient& client) {
+    client.send("ClientRequestRemoteIP");
+    EXPECT_TRUE(client.waitFor("YourRemoteIP~", true));
+}
+
+TEST(MasterServerTest, SignInsAndSignOutsSendUserListsToEveryone) {
+    RunningServer server;
+    TestClient alice(server.port());
+    alice.signIn("alice");
+    EXPECT_TRUE(alice.waitFor("UserListUpdate,1,alice"));
+
+    // The nickname may come before the version check, and may hold a blank.
+    TestClient bob(server.port());
+    bob.send("AddNickName~Build-game player~PC2");
+    bob.send("ClientVersionCheck~Quorvex 3836");
+    for (TestClient* client : {&alice, &bob}) {
+        EXPECT_TRUE(client->waitFor("UserListUpdate,2,alice,Build-game player"));
+    }
+
+    TestClient carol(server.port());
+    carol.signIn("carol");
+    for (TestClient* client : {&alice, &bob, &carol}) {
+        EXPECT_TRUE(client->waitFor("UserListUpdate,3,alice,Build-game player,carol"));
+    }
+
+    bob.close();
+    for (TestClient* client : {&alice, &carol}) {
+        EXPECT_TRUE(client->waitFor("UserListUpdate,2,alice,carol"));
+    }
+}
+
+TEST(MasterServerTest, RightVersionIsAnsweredWithSilenceWrongOneWithWrongVersion) {
+    MasterConfig config = testConfig();
+    config.acceptedVersions = {"Quorvex 3836", "Quorvex 3837"};
+    RunningServer server(config);
+
+    TestClient current(server.port());
+    current.send("ClientVersionCheck~Quorvex 3837");
+    EXPECT_TRUE(current.silentFor(300ms));
+
+    TestClient old(server.port());
+    old.send("ClientVersionCheck~Quorvex 3000");
+    EXPECT_EQ(old.readLine(), "WrongVersion");
+
+    // A refused client that had already signed in leaves the list, and what it says next
+    // counts for nothing.
+    current.send("AddNickName~current~PC");
+    EXPECT_TRUE(current.waitFor("UserListUpdate,1,current"));
+    TestClient late(server.port());
+    late.send("AddNickName~late~PC");
+    EXPECT_TRUE(current.waitFor("UserListUpdate,2,current,late"));
+    late.send("ClientVersionCheck~Quorvex 1");
+    EXPECT_TRUE(late.waitFor("WrongVersion"));
+    EXPECT_TRUE(current.waitFor("UserListUpdate,1,current"));
+    late.send("Globalchat~late~still here?");
+    late.send("AddNickName~late2~PC");
+    EXPECT_TRUE(current.silentFor(300ms));
+}
+
+TEST(MasterServerTest, NicknamesOutsideTheRuleCloseTheConnection) {
+    RunningServer server;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"abc", true},
+        {"Build-game player", true},
+        {std::string(32, 'n'), true},
+        {"ab", false},
+        {"", false},
+        {std::string(33, 'n'), false},
+        {"a,bc", false},
+        {"tab\there", false},
+        {"del\x7fx", false},
+    };
+    for (const auto& [nickname, accepted] : cases) {
+        TestClient client(server.port());
+        client.signIn(nickname);
+        if (accepted) {
+            EXPECT_TRUE(client.waitFor("UserListUpdate,", true)) << nickname;
+        } else {
+            EXPECT_TRUE(client.closedWithin()) << nickname;
+        }
+    }
+}
+
+TEST(MasterServerTest, ChatIsRelayedAsItCameToEveryoneIncludingTheSender) {
+    RunningServer server;
+    TestClient alice(server.port());
+    TestClient bob(server.port());
+    alice.signIn("alice");
+    bob.signIn("bob");
+    EXPECT_TRUE(alice.waitFor("UserListUpdate,2,alice,bob"));
+
+    TestClient stranger(server.port());  // connected, not signed in: not heard, hears nothing
+    stranger.send("Globalchat~stranger~hello?");
+
+    alice.send("Globalchat~alice~hi~there");
+    for (TestClient* client : {&alice, &bob}) {
+        EXPECT_EQ(client->waitFor("Globalchat~", true), "Globalchat~alice~hi~there");
+    }
+    EXPECT_TRUE(stranger.silentFor(300ms));
+}
+
+TEST(MasterServerTest, RoomsAreAdvertisedListedReplacedAndWithdrawn) {
+    RunningServer server;
+    TestClient host(server.port());
+    TestClient player(server.port());
+    host.signIn("alice");
+    player.signIn("bob");
+
+    host.send(kAdvert);
+    sync(host);
+    player.send("RequestRoomsList");
+    const auto list = player.waitFor("NewRoomsListUpdate~", true);
+    ASSERT_TRUE(list);
+    const net::Fields fields = net::Fields::split(*list);
+    ASSERT_EQ(fields.size(), 2u + net::kRoomRecordFields);
+    EXPECT_EQ(fields.at(1), "1");
+    const auto rooms = net::parseNewRoomsListUpdate(fields);
+    ASSERT_EQ(rooms.size(), 1u);
+    const net::RoomRecord& room = rooms[0];
+    EXPECT_EQ(room.serverField0, "alice");
+    EXPECT_EQ(room.hostAddress, "127.0.0.1");
+    EXPECT_EQ(room.passwordProtected, "1");
+    EXPECT_EQ(room.roomName, "Friday frags");
+    EXPECT_EQ(room.game, "Duke Nukem 3D");
+    EXPECT_EQ(room.sourcePort, "hDuke");
+    EXPECT_EQ(room.players, "1/8");
+    EXPECT_EQ(room.map, "E1L1");
+    EXPECT_EQ(room.gameType, "DukeMatch");
+    EXPECT_EQ(room.skill, "3");
+    EXPECT_EQ(room.inGame, "No");
+    EXPECT_EQ(room.roomPort, "8501");
+    EXPECT_FALSE(room.serverField13.empty());
+    EXPECT_EQ(list->find("sesame"), std::string::npos);
+
+    // A new advertisement replaces the old one and keeps the identifier, also after a stop.
+    host.send("StopAdvertisingRoom");
+    sync(host);
+    player.send("RequestRoomsList");
+    EXPECT_TRUE(player.waitFor("NewRoomsListUpdate~0"));
+    host.send(
+        "AdvertiseRoom~alice~1~8501~Friday frags~Duke Nukem 3D~hDuke~2/8~E1L1~DukeMatch~3~"
+        "Yes~sesame");
+    sync(host);
+    player.send("RequestRoomsList");
+    const auto again = player.waitFor("NewRoomsListUpdate~", true);
+    ASSERT_TRUE(again);
+    const auto replaced = net::parseNewRoomsListUpdate(net::Fields::split(*again));
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].roomId, room.roomId);
+    EXPECT_EQ(replaced[0].players, "2/8");
+    EXPECT_EQ(replaced[0].inGame, "Yes");
+
+    host.close();
+    EXPECT_TRUE(player.waitFor("UserListUpdate,1,bob"));
+    player.send("RequestRoomsList");
+    EXPECT_TRUE(player.waitFor("NewRoomsListUpdate~0"));
+}
+
+TEST(MasterServerTest, PasswordChecksAreAnsweredFromTheStoredRoom) {
+    RunningServer server;
+    TestClient host(server.port());
+    TestClient player(server.port());
+    host.signIn("alice");
+    player.signIn("bob");
+    host.send(kAdvert);
+    sync(host);
+    player.send("RequestRoomsList");
+    const auto list = player.waitFor("NewRoomsListUpdate~", true);
+    ASSERT_TRUE(list);
+    const std::string id = net::parseNewRoomsListUpdate(net::Fields::split(*list)).at(0).roomId;
+
+    struct Case {
+        std::string check;
+        std::string answer;
+    };
+    // The asker's own source port, address and port never make it into the answer.
+    const std::vector<Case> cases = {
+        {"CheckRoomPass~" + id + "~sesame~NBlood~6.6.6.6~1",
+         "RoomPassCorrect~hDuke~127.0.0.1~8501"},
+        {"CheckRoomPass~" + id + "~Sesame~hDuke~127.0.0.1~8501", "RoomPassIncorrect"},
+        {"CheckRoomPass~" + id + "~", "RoomPassIncorrect"},
+        {"CheckRoomPass~9999~sesame~hDuke~127.0.0.1~8501", "RoomPassIncorrect"},
+        {"CheckRoomPass~x" + id + "~sesame", "RoomPassIncorrect"},
+        {"CheckRoomPass", "RoomPassIncorrect"},
+    };
+    for (const Case& c : cases) {
+        player.send(c.check);
+        EXPECT_EQ(player.waitFor("RoomPass", true), c.answer) << c.check;
+    }
+}
+
+TEST(MasterServerTest, RemoteAddressIsDottedIPv4EvenOnADualStackListener) {
+    for (const char* listen : {"127.0.0.1", "::"}) {
+        MasterConfig config = testConfig();
+        config.listenAddress = listen;
+        std::unique_ptr<RunningServer> server;
+        try {
+            server = std::make_unique<RunningServer>(config);
+        } catch (const std::exception&) {
+            continue;  // no IPv6 on this machine
+        }
+        TestClient client(server->port());
+        client.signIn("alice");
+        client.send("ClientRequestRemoteIP");
+        EXPECT_EQ(client.waitFor("YourRemoteIP~", true), "YourRemoteIP~127.0.0.1") << listen;
+    }
+}
+
+TEST(MasterServerTest, UnknownAndEmptyLinesAreIgnored) {
+    RunningServer server;
+    TestClient client(server.port());
+    client.signIn("alice");
+    EXPECT_TRUE(client.waitFor("UserListUpdate,1,alice"));
+    client.sendRaw("\r\n\n~~~\r\nglobalchat~alice~x\r\nUserListUpdate,5,x\r\nHello\r\n");
+    EXPECT_TRUE(client.silentFor(300ms));
+    client.send("ClientRequestRemoteIP");
+    EXPECT_EQ(client.readLine(), "YourRemoteIP~127.0.0.1");
+}
+
+TEST(MasterServerTest, ALineOver16384BytesClosesOnlyThatConnection) {
+    RunningServer server;
+    TestClient bystander(server.port());
+    bystander.signIn("bob");
+    EXPECT_TRUE(bystander.waitFor("UserListUpdate,1,bob"));
+
+    // 16384 bytes before the LF is the most a line may have.
+    TestClient longest(server.port());
+    longest.signIn("carol");
+    longest.sendRaw("Globalchat~carol~" + std::string(16384 - 17, 'x') + "\n");
+    longest.send("ClientRequestRemoteIP");
+    EXPECT_TRUE(longest.waitFor("YourRemoteIP~127.0.0.1"));
+
+    TestClient overlong(server.port());
+    overlong.signIn("alice");
+    overlong.sendRaw("Globalchat~alice~" + std::string(16384, 'x') + "\r\n");
+    EXPECT_TRUE(overlong.closedWithin());
+
+    bystander.send("ClientRequestRemoteIP");
+    EXPECT_TRUE(bystander.waitFor("YourRemoteIP~127.0.0.1"));
+}
+
+TEST(MasterServerTest, ARoomsListTooLongForOneLineIsCutWithAMatchingCount) {
+    RunningServer server;
+    std::vector<std::unique_ptr<TestClient>> hosts;
+    for (int i = 0; i < 24; ++i) {
+        hosts.push_back(std::make_unique<TestClient>(server.port()));
+        hosts.back()->signIn("host" + std::to_string(i));
+        // About 900 bytes a record: 24 of them do not fit in 16384 bytes.
+        hosts.back()->send("AdvertiseRoom~host~0~8501~" + std::string(850, 'a' + i % 26) +
+                           "~Blood Game~NBlood~1/8~BLOOD.MAP~Bloodbath~2~No~");
+    }
+    TestClient asker(server.port());
+    asker.signIn("asker");
+    std::optional<std::string> list;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        asker.send("RequestRoomsList");
+        list = asker.waitFor("NewRoomsListUpdate~", true);
+        ASSERT_TRUE(list);
+        if (list->size() > 14000) {
+            break;
+        }
+    }
+    EXPECT_LE(list->size() + 2, 16384u);
+    const net::Fields fields = net::Fields::split(*list);
+    const auto count = net::parseCount(fields.at(1));
+    ASSERT_TRUE(count);
+    EXPECT_LT(*count, 24u);
+    EXPECT_GT(*count, 10u);
+    EXPECT_EQ(fields.size(), 2 + *count * net::kRoomRecordFields);
+}
+
+}  // namespace
+}  // namespace quorvane::master::test
