@@ -1,25 +1,407 @@
 #include "lobby/Lobby.h"
 
+#include "elements/Dialogs.h"
+#include "lobby/MasterLink.h"
+#include "lobby/RoomsList.h"
+#include "lobby/WebLink.h"
+#include "net/Fields.h"
+#include "net/MasterMessages.h"
+#include "platform/ComputerName.h"
+#include "platform/UpdaterLauncher.h"
+#include "platform/UrlSchemeRegistration.h"
+#include "shell/MainWindow.h"
+#include "shell/Timing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 namespace quorvane {
 
 namespace {
-QStringList roomsListHeaders() {
-    return {QStringLiteral("Private"),     QStringLiteral("Room Name"), QStringLiteral("Game"),
-            QStringLiteral("Source Port"), QStringLiteral("Players"),   QStringLiteral("Map"),
-            QStringLiteral("Game Type"),   QStringLiteral("Skill"),     QStringLiteral("In Game"),
-            QStringLiteral("ID"),          QStringLiteral("RoomPort"),  QStringLiteral("IP"),
-            QStringLiteral("Not Used")};
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
 }
+
+std::string bytes(const QString& value) {
+    return value.toStdString();
+}
+
+const QString kConnectionError = QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ");
+
 }  // namespace
 
-Lobby::Lobby(QObject* parent) : QObject(parent), m_rooms(roomsListHeaders()) {
+Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& joinTarget,
+             LobbyOptions options, QObject* parent)
+    : QObject(parent),
+      m_config(config),
+      m_dialogs(dialogs),
+      m_link(link),
+      m_joinTarget(joinTarget),
+      m_options(std::move(options)),
+      m_rooms(roomsListHeaders()),
+      m_join(config, dialogs, link, joinTarget, {m_rooms, m_log, m_fileTransfers},
+             m_options.mapRepositoryUrl) {
     m_nickname.setReadOnly(true);
     m_nickname.setEnabled(false);
     m_clientsConnected.setReadOnly(true);
-    m_rooms.setImageColumn(0);
-    for (int hidden = 9; hidden <= 11; ++hidden) {
+    m_rooms.setImageColumn(kPrivateColumn);
+    for (int hidden = kIdColumn; hidden <= kIpColumn; ++hidden) {
         m_rooms.setColumnHidden(hidden, true);
     }
+
+    m_chatCooldown.setSingleShot(true);
+    connect(&m_chatCooldown, &QTimer::timeout, this, &Lobby::endChatCooldown);
+    connect(&m_roomsRefresh, &QTimer::timeout, this, [this] {
+        // Rests while a game holds the button disabled.
+        if (isConnected() && m_getRoomsList.isEnabled()) {
+            pressGetRoomsList();
+        }
+    });
+    connect(&m_reconnect, &QTimer::timeout, this, [this] {
+        if (isConnected()) {
+            m_reconnect.stop();
+        } else if (!m_link.isConnecting()) {
+            ReconnectToServer();
+        }
+    });
+    connect(&m_join, &RoomJoin::roomWindowRequested, this, &Lobby::roomWindowRequested);
+}
+
+bool Lobby::isConnected() const {
+    return m_linkCreated && !m_linkReleased && m_link.isConnected();
+}
+
+bool Lobby::send(const QString& line, QString* error) {
+    return m_link.sendLine(line, error);
+}
+
+// ---- The frame's steps ---------------------------------------------------------------------
+
+void Lobby::createLink() {
+    if (m_linkCreated) {
+        return;
+    }
+    m_linkCreated = true;
+    m_link.setEndpoint(m_options.masterAddress, m_options.masterPort);
+    connect(&m_link, &MasterLink::connected, this, &Lobby::linkConnected);
+    connect(&m_link, &MasterLink::connectFailed, this, &Lobby::linkConnectFailed);
+    connect(&m_link, &MasterLink::lineReceived, this, &Lobby::ReceiveMessage);
+    connect(&m_link, &MasterLink::closed, this,
+            [this] { m_log.append(QStringLiteral("Disconnected from the server.")); });
+    connect(&m_link, &MasterLink::lost, this, &Lobby::linkLost);
+}
+
+void Lobby::mainWindowActivated() {
+    if (isConnected()) {
+        m_roomsRefresh.start(timing::scaled(timing::kRoomsListRefresh));
+    }
+}
+
+void Lobby::stopRoomsListRefresh() {
+    m_roomsRefresh.stop();
+}
+
+void Lobby::disconnectFromServer() {
+    m_reconnect.stop();
+    m_link.close();
+}
+
+void Lobby::releaseLink() {
+    m_reconnect.stop();
+    m_roomsRefresh.stop();
+    m_chatCooldown.stop();
+    if (m_linkCreated && !m_linkReleased) {
+        m_linkReleased = true;
+        m_link.disconnect(this);
+        m_link.close();
+    }
+}
+
+// ---- Connecting ----------------------------------------------------------------------------
+
+void Lobby::pressConnect(std::function<void()> finished) {
+    const QString nickname = m_nickname.text();
+    if (nickname.isEmpty()) {
+        m_log.append(
+            QStringLiteral("You must change your NickName before joining the Main Server."));
+    }
+    if (nickname.size() < 2) {
+        m_log.append(QStringLiteral(
+            "You must change your NickName before joining the Main Server, its to small."));
+    }
+    // Exactly two characters passes neither test: nothing is said and nothing is tried.
+    if (nickname.size() <= 2 || !m_linkCreated || m_linkReleased || isConnected()) {
+        if (finished) {
+            finished();
+        }
+        return;
+    }
+    if (finished) {
+        m_connectFinished.push_back(std::move(finished));
+    }
+    if (m_link.isConnecting()) {
+        return;  // the attempt under way answers this press too
+    }
+    // Held off while the attempt runs, so a second press cannot start a second attempt.
+    m_connectWasEnabled = m_connect.isEnabled();
+    m_connect.setEnabled(false);
+    m_link.connectToServer();
+}
+
+void Lobby::linkConnected() {
+    m_log.append(QStringLiteral("You are now connected to the Quorvane main server!"));
+    Q_EMIT connectedToServer();
+    ClientVersionCheck();
+    m_roomsRefresh.start(timing::scaled(timing::kRoomsListRefresh));
+    m_connect.setEnabled(false);
+    m_computerName = platform::computerName();
+    SendUserDetails();
+    if (m_reconnecting) {
+        m_reconnecting = false;
+        m_reconnect.stop();
+        m_log.append(QStringLiteral("You have reconnected to the Master Server successfully."));
+        Q_EMIT reconnected();
+    }
+    finishConnectAttempt();
+}
+
+void Lobby::linkConnectFailed(const QString& error) {
+    m_connect.setEnabled(m_connectWasEnabled);
+    if (m_reconnecting) {
+        m_reconnecting = false;
+        m_log.append(QString());
+        m_log.append(kConnectionError + error);
+        m_log.append(QStringLiteral("Trying again in 1 minutes."));
+    } else {
+        m_log.append(kConnectionError + error);
+    }
+    finishConnectAttempt();
+}
+
+void Lobby::finishConnectAttempt() {
+    auto waiting = std::move(m_connectFinished);
+    m_connectFinished.clear();
+    for (auto& finished : waiting) {
+        finished();
+    }
+}
+
+void Lobby::linkLost() {
+    // Players expect the lobby to come back by itself after the server or the network dropped.
+    if (!m_linkReleased && !m_reconnect.isActive()) {
+        m_reconnect.start(timing::scaled(timing::kReconnect));
+    }
+}
+
+void Lobby::ReconnectToServer() {
+    m_users.clear();
+    m_log.append(QString());
+    m_log.append(QStringLiteral("You have lost the connection to the Master Server."));
+    m_log.append(QStringLiteral("Trying to reconnect to the server now."));
+    m_link.close();
+    m_reconnecting = true;
+    pressConnect();
+    if (!m_link.isConnecting() && !isConnected()) {
+        m_reconnecting = false;  // the nickname stopped it
+    }
+}
+
+void Lobby::ClientVersionCheck() {
+    if (isConnected()) {
+        send(text(net::buildClientVersionCheck()));
+    }
+}
+
+void Lobby::SendUserDetails() {
+    if (isConnected()) {
+        send(text(net::buildAddNickName({bytes(m_nickname.text()), bytes(m_computerName)})));
+    }
+}
+
+// ---- Rooms list ----------------------------------------------------------------------------
+
+void Lobby::pressGetRoomsList() {
+    if (!isConnected()) {
+        return;
+    }
+    QString error;
+    if (!send(text(net::buildRequestRoomsList()), &error)) {
+        m_log.append(QString());
+        m_log.append(
+            QStringLiteral("CLIENT Rooms request CONNECTION ERROR, server might be down! ") +
+            error);
+    }
+}
+
+void Lobby::UpdateTheRooms(const QString& line) {
+    const auto rows = roomRowsFromLine(line);
+    if (!rows) {
+        return;
+    }
+    m_rooms.clear();
+    for (const RoomRow& row : *rows) {
+        m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
+    }
+}
+
+// ---- Chat ----------------------------------------------------------------------------------
+
+void Lobby::pressSend() {
+    if (!m_send.isEnabled() || !m_chatEntry.isEnabled()) {
+        return;
+    }
+    const bool connected = isConnected();
+    if (connected && m_chatEntry.text().isEmpty()) {
+        return;
+    }
+    if (connected) {
+        send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(m_chatEntry.text())})));
+    } else {
+        m_log.append(QStringLiteral("You are not connected to the server!"));
+    }
+    m_chatEntry.clear();
+    m_chatEntry.setEnabled(false);
+    m_send.setEnabled(false);
+    m_chatCooldown.start(timing::scaled(timing::kChatCooldown));
+}
+
+void Lobby::endChatCooldown() {
+    m_chatEntry.setEnabled(true);
+    m_send.setEnabled(true);
+    m_chatEntry.requestFocus();
+    if (isConnected()) {
+        m_connect.setEnabled(false);
+    }
+}
+
+void Lobby::ClientDisplayChatMessages(const QString& nickname, const QString& chatText) {
+    m_log.append(nickname + QStringLiteral(": ") + chatText);
+}
+
+// ---- The dispatcher ------------------------------------------------------------------------
+
+void Lobby::ReceiveMessage(const QString& line) {
+    const std::string raw = bytes(line);
+    if (const auto users = net::parseUserListUpdate(raw)) {
+        m_users.clear();
+        m_clientsConnected.setText(text(users->count));
+        if (!users->nicknames.empty()) {
+            ClientUpdateUserList(line);
+        }
+    }
+    const net::Fields fields = net::Fields::split(raw);
+    const std::string& keyword = fields.keyword();
+    if (keyword == net::kWrongVersion) {
+        handleWrongVersion();
+    } else if (keyword == net::kGlobalchat) {
+        const net::ChatLine chat = net::parseGlobalchat(fields);
+        ClientDisplayChatMessages(text(chat.nickname), text(chat.text));
+    } else if (keyword == net::kNewRoomsListUpdate) {
+        UpdateTheRooms(line);
+    } else if (keyword == net::kYourRemoteIP) {
+        Q_EMIT remoteAddressReceived(text(net::parseYourRemoteIP(fields)));
+    } else if (keyword == net::kUpdateTimedUserList) {
+        ClientTimedUpdatedUserListToPreventInvUsers(line);
+    } else if (keyword == net::kRoomPassIncorrect) {
+        m_join.DisplayRoomPassIncorrect();
+    } else if (keyword == net::kRoomPassCorrect) {
+        m_join.RoomPassCorrect(line);
+    }
+}
+
+void Lobby::ClientUpdateUserList(const QString& line) {
+    const auto users = net::parseUserListUpdate(bytes(line));
+    if (!users) {
+        return;
+    }
+    m_users.clear();
+    m_clientsConnected.setText(text(users->count));
+    for (const std::string& nickname : users->nicknames) {
+        m_users.addRow({text(nickname)});
+    }
+}
+
+void Lobby::ClientTimedUpdatedUserListToPreventInvUsers(const QString& line) {
+    m_users.clear();
+    for (const std::string& nickname :
+         net::parseUpdateTimedUserList(net::Fields::split(bytes(line)))) {
+        m_users.addRow({text(nickname)});
+    }
+}
+
+// ---- Wrong version -------------------------------------------------------------------------
+
+void Lobby::handleWrongVersion() {
+    m_log.append(QStringLiteral("You have an outdated version of Quorvex. Please download the "
+                                "most recent version from ") +
+                 m_options.websiteUrl + QStringLiteral("/quorvex.zip."));
+    m_reconnect.stop();
+    m_link.close();
+    QTimer::singleShot(timing::scaled(timing::kWrongVersionPause), this, [this] {
+        m_connect.setEnabled(true);
+        m_users.clear();
+        offerUpdater();
+    });
+}
+
+void Lobby::offerUpdater() {
+    m_dialogs.askYesNo(
+        QString::fromLatin1(MainWindow::kTitle),
+        QStringLiteral("Client Update - Would you like to auto update?"), [this](bool yes) {
+            if (!yes) {
+                return;
+            }
+            const QString folder =
+                m_options.updaterFolder.isEmpty() ? QDir::currentPath() : m_options.updaterFolder;
+            const QString name = platform::updaterFileName();
+            const QString path = QDir(folder).filePath(name);
+            if (!QFileInfo(path).isFile()) {
+                m_dialogs.showMessage(QString::fromLatin1(MainWindow::kTitle),
+                                      QStringLiteral("Unable to Auto Update because the file \"") +
+                                          name + QStringLiteral("\" is missing."));
+                return;
+            }
+            platform::startUpdater(path);  // a failure to start is not shown
+            Q_EMIT terminateRequested();
+        });
+}
+
+// ---- Start-up tasks ------------------------------------------------------------------------
+
+void Lobby::WriteToRegistryDiscord() {
+    platform::UrlSchemeTargets targets = platform::defaultUrlSchemeTargets();
+    if (!m_options.applicationsFolder.isEmpty()) {
+        targets.applicationsFolder = m_options.applicationsFolder;
+    }
+    if (!m_options.mimeAppsPath.isEmpty()) {
+        targets.mimeAppsPath = m_options.mimeAppsPath;
+    }
+    const QString executable = m_options.executablePath.isEmpty()
+                                   ? QCoreApplication::applicationFilePath()
+                                   : m_options.executablePath;
+    platform::registerUrlScheme(executable, targets);  // not writable: links just do not work
+}
+
+void Lobby::CheckLaunchParameters(const QStringList& arguments) {
+    if (arguments.value(0) != QStringLiteral("-url")) {
+        return;
+    }
+    m_log.append(QStringLiteral("Trying to join game room from web link click..."));
+    const QString link = arguments.value(1);
+    pressConnect([this, link] {
+        if (!isConnected()) {
+            return;
+        }
+        const WebLinkRoom room = parseWebLink(link);
+        if (!room.valid) {
+            m_log.append(QStringLiteral("The web link does not name a room that can be joined: ") +
+                         link);
+            return;
+        }
+        m_join.joinFromLink(room.hostAddress, room.roomPort);
+    });
 }
 
 }  // namespace quorvane

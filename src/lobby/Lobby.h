@@ -1,6 +1,6 @@
 // The lobby part of the main window: the elements players see while signed in (users, chat,
-// rooms, the nickname and the Connect button), and the steps the main window's frame calls into
-// as it starts, is activated and closes.
+// rooms, the nickname and the Connect button), the conversation with the master server behind
+// them, and the steps the main window's frame calls into as it starts, is activated and closes.
 #pragma once
 
 #include "elements/Button.h"
@@ -8,17 +8,30 @@
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
 #include "elements/Table.h"
+#include "lobby/JoinTarget.h"
+#include "lobby/LobbyOptions.h"
+#include "lobby/RoomJoin.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 namespace quorvane {
+
+class ConfigStore;
+class Dialogs;
+class MasterLink;
 
 class Lobby : public QObject {
     Q_OBJECT
   public:
     static constexpr const char* kDesignedNickname = "Build-game player";
 
-    explicit Lobby(QObject* parent = nullptr);
+    Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& joinTarget,
+          LobbyOptions options, QObject* parent = nullptr);
 
     Field& nickname() { return m_nickname; }
     Field& clientsConnected() { return m_clientsConnected; }
@@ -30,17 +43,72 @@ class Lobby : public QObject {
     MessageLog& log() { return m_log; }
     Field& chatEntry() { return m_chatEntry; }
     Button& sendButton() { return m_send; }
+    RoomJoin& join() { return m_join; }
+    const LobbyOptions& options() const { return m_options; }
 
-    bool isConnected() const { return false; }
+    bool isConnected() const;
+
+    // User actions.
+    // Connect, by the user or on the user's behalf; finished runs once the attempt has ended
+    // (at once when the nickname stops it).
+    void pressConnect(std::function<void()> finished = {});
+    void pressGetRoomsList();
+    void pressSend();
+    void doubleClickRoom(int row) { m_join.doubleClickRoom(row); }
 
     // Steps of the main window's frame.
-    void createLink() {}
-    void mainWindowActivated() {}
-    void stopRoomsListRefresh() {}
-    void disconnectFromServer() {}
-    void releaseLink() {}
+    void createLink();
+    void mainWindowActivated();
+    void stopRoomsListRefresh();
+    void disconnectFromServer();
+    void releaseLink();
+
+    // The start-up tasks.
+    void WriteToRegistryDiscord();
+    void CheckLaunchParameters(const QStringList& arguments);
+
+    // The dispatcher of every line the master server sends, and the tasks it starts.
+    void ReceiveMessage(const QString& line);
+    void ClientUpdateUserList(const QString& line);
+    void ClientTimedUpdatedUserListToPreventInvUsers(const QString& line);
+    void ClientDisplayChatMessages(const QString& nickname, const QString& text);
+    void UpdateTheRooms(const QString& line);
+    void ReconnectToServer();
+
+    bool isReconnectTimerRunning() const { return m_reconnect.isActive(); }
+    bool isRoomsListRefreshRunning() const { return m_roomsRefresh.isActive(); }
+
+  Q_SIGNALS:
+    // A connection to the master server was made: the nickname is now fixed for the run and
+    // rooms may be created.
+    void connectedToServer();
+    // The link came back after it was lost; a listed room must be advertised anew.
+    void reconnected();
+    // The address the master server sees for us, for the host's own row.
+    void remoteAddressReceived(const QString& address);
+    // The member's room window should now be shown for the JoinTarget.
+    void roomWindowRequested();
+    // The updater has taken over; the program must end now.
+    void terminateRequested();
 
   private:
+    void linkConnected();
+    void linkConnectFailed(const QString& error);
+    void linkLost();
+    void finishConnectAttempt();
+    void ClientVersionCheck();
+    void SendUserDetails();
+    void endChatCooldown();
+    void handleWrongVersion();
+    void offerUpdater();
+    bool send(const QString& line, QString* error = nullptr);
+
+    ConfigStore& m_config;
+    Dialogs& m_dialogs;
+    MasterLink& m_link;
+    JoinTarget& m_joinTarget;
+    LobbyOptions m_options;
+
     Field m_nickname{QString::fromLatin1(kDesignedNickname)};
     Field m_clientsConnected{QStringLiteral("0")};
     Button m_connect{QStringLiteral("Connect")};
@@ -51,6 +119,17 @@ class Lobby : public QObject {
     MessageLog m_log{{QString()}};
     Field m_chatEntry;
     Button m_send{QStringLiteral("Send")};
+    RoomJoin m_join;
+
+    QTimer m_chatCooldown;
+    QTimer m_roomsRefresh;
+    QTimer m_reconnect;
+    bool m_linkCreated = false;
+    bool m_linkReleased = false;
+    bool m_reconnecting = false;
+    bool m_connectWasEnabled = true;
+    QString m_computerName;
+    std::vector<std::function<void()>> m_connectFinished;
 };
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "elements/WindowLogic.h"
+#include "lobby/JoinTarget.h"
 
 namespace quorvane {
 
@@ -12,6 +13,16 @@ class RoomWindow : public WindowLogic {
 
     explicit RoomWindow(QObject* parent = nullptr)
         : WindowLogic(QString::fromLatin1(kTitle), QSize(900, 600), parent) {}
+
+    // Shows the window for the room a join settled on; the window keeps its own copy.
+    void openFor(const JoinTarget& target) {
+        m_joinTarget = target;
+        show();
+    }
+    const JoinTarget& joinTarget() const { return m_joinTarget; }
+
+  private:
+    JoinTarget m_joinTarget;
 };
 
 }  // namespace quorvane

@@ -3,8 +3,11 @@
 // with a temporary configuration file and scripted dialogs.
 #pragma once
 
+#include "lobby/JoinTarget.h"
 #include "lobby/Lobby.h"
+#include "lobby/LobbyOptions.h"
 #include "lobby/ManualJoinWindow.h"
+#include "lobby/MasterLink.h"
 #include "room/CreateRoomWindow.h"
 #include "room/RoomServerWindow.h"
 #include "room/RoomWindow.h"
@@ -31,6 +34,9 @@ class Program : public QObject {
     Q_OBJECT
   public:
     Program(ProgramOptions options, Dialogs& dialogs, QObject* parent = nullptr);
+    // lobbyOptions: where the lobby finds the master server, the map repository and the rest.
+    Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dialogs,
+            QObject* parent = nullptr);
 
     // Shows the main window, which runs its first-show steps.
     void start();
@@ -38,6 +44,8 @@ class Program : public QObject {
     ConfigStore& config() { return m_config; }
     const ProgramOptions& options() const { return m_options; }
     Lobby& lobby() { return m_lobby; }
+    MasterLink& masterLink() { return m_masterLink; }
+    JoinTarget& joinTarget() { return m_joinTarget; }
 
     MainWindow& mainWindow() { return m_mainWindow; }
     SourcePortsWindow& sourcePortsWindow() { return m_sourcePortsWindow; }
@@ -52,9 +60,15 @@ class Program : public QObject {
     void quitRequested();
 
   private:
+    void wireLobby();
+    // The updater ends the program at once, without the closing steps.
+    void TerminateMainThread();
+
     ProgramOptions m_options;
     Dialogs& m_dialogs;
     ConfigStore m_config;
+    MasterLink m_masterLink;
+    JoinTarget m_joinTarget;
     Lobby m_lobby;
     // The windows, in the order they are created at start-up (members are built in this order;
     // the main window only keeps references to the later ones until it is first shown).

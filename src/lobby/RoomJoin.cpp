@@ -1,0 +1,246 @@
+#include "lobby/RoomJoin.h"
+
+#include "elements/Dialogs.h"
+#include "elements/MessageLog.h"
+#include "elements/ProgressBar.h"
+#include "elements/Table.h"
+#include "lobby/MapName.h"
+#include "lobby/MasterLink.h"
+#include "lobby/RoomsList.h"
+#include "net/Fields.h"
+#include "net/MasterMessages.h"
+#include "shell/ConfigStore.h"
+#include "shell/MainWindow.h"
+#include "shell/Timing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace quorvane {
+
+namespace {
+
+const QString kGamePath = QStringLiteral("GamePath");
+const QString kUsermaps = QStringLiteral("Usermaps Directorys");
+const QString kDukeGame = QStringLiteral("Duke Nukem 3D");
+const QString kBloodGame = QStringLiteral("Blood Game");
+
+QString caption() {
+    return QString::fromLatin1(MainWindow::kTitle);
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+}  // namespace
+
+RoomJoin::RoomJoin(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& target,
+                   Elements elements, QString mapRepositoryUrl, QObject* parent)
+    : QObject(parent),
+      m_config(config),
+      m_dialogs(dialogs),
+      m_link(link),
+      m_target(target),
+      m_elements(elements),
+      m_mapRepositoryUrl(std::move(mapRepositoryUrl)) {
+    connect(&m_joinWatch, &QTimer::timeout, this, &RoomJoin::tickJoinWatch);
+    connect(&m_download, &MapDownload::progress, this, [this](qint64 received, qint64 total) {
+        m_elements.fileTransfers.setProgress(received, total > 0 ? total : 0);
+    });
+}
+
+void RoomJoin::logBlock(const QStringList& lines) {
+    m_elements.log.append(QString());
+    for (const QString& line : lines) {
+        m_elements.log.append(line);
+    }
+    m_elements.log.append(QString());
+}
+
+void RoomJoin::doubleClickRoom(int row) {
+    // The window stays live during a download; a second join must not start a second one.
+    if (m_download.isRunning()) {
+        return;
+    }
+    m_joinWatch.start(timing::scaled(timing::kJoinWatch));
+    const Table& rooms = m_elements.rooms;
+    if (rooms.rowCount() == 0 || row < 0 || row >= rooms.rowCount()) {
+        return;
+    }
+    m_roomOpen = false;
+    m_target.hostAddress = rooms.cell(row, kIpColumn);
+    m_target.roomPort = rooms.cell(row, kRoomPortColumn);
+    m_target.sourcePort = rooms.cell(row, kSourcePortColumn);
+    m_target.roomId = rooms.cell(row, kIdColumn);
+    Join join;
+    join.isPrivate = rooms.image(row) == kPadlockImage;
+    join.game = rooms.cell(row, kGameColumn);
+    join.map = rooms.cell(row, kMapColumn);
+    if (!join.isPrivate) {
+        continueJoin(join);
+        return;
+    }
+    const QString previous = m_target.password;
+    m_dialogs.askText(QStringLiteral("Room is Passworded"),
+                      QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal,
+                      [this, join, previous](std::optional<QString> password) {
+                          // Cancelling keeps what the box held: the previous join's password.
+                          m_target.password = password.value_or(previous);
+                          continueJoin(join);
+                      });
+}
+
+bool RoomJoin::checkSourcePort(const GameSetup& setup, const QString& roomSourcePort) {
+    if (roomSourcePort != setup.sourcePort) {
+        return false;  // a port that cannot be launched: no message, no room window
+    }
+    const QString name = setup.sourcePort;
+    const QString setUpFirst = QStringLiteral(
+                                   "Please set up the %1 SourcePort first before "
+                                   "joining a room.")
+                                   .arg(name);
+    if (!m_config.readBool(kGamePath, setup.configName + QStringLiteral(" Checkbox"), false)) {
+        logBlock({QStringLiteral("Your SourcePort for %1 is not set up.").arg(name), setUpFirst});
+        return false;
+    }
+    const QString path = m_config.readText(kGamePath, setup.configName + QStringLiteral(" Path"));
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        return true;
+    }
+    logBlock(
+        {QStringLiteral("Your SourcePort path location for %1 is not set up correctly.").arg(name),
+         setUpFirst});
+    return false;
+}
+
+void RoomJoin::continueJoin(const Join& join) {
+    GameSetup setup;
+    if (join.game == kDukeGame) {
+        setup = {QStringLiteral("Duke3d Usermaps Path"),
+                 QStringLiteral("Your UserMaps directory location is invalid!"),
+                 m_target.sourcePort == QStringLiteral("hDuke") ? QStringLiteral("hDuke")
+                                                                : QStringLiteral("NetDuke32"),
+                 QString(), QStringLiteral("/content/uploaded_files/")};
+        setup.configName = setup.sourcePort;
+    } else if (join.game == kBloodGame) {
+        setup = {QStringLiteral("Blood Usermaps Path"),
+                 QStringLiteral("Your Blood game UserMaps directory location is invalid!"),
+                 QStringLiteral("NBlood"), QStringLiteral("nBlood"),
+                 QStringLiteral("/bloodcontent/uploaded_files/")};
+    } else {
+        return;
+    }
+    const QString folder = m_config.readText(kUsermaps, setup.folderKey);
+    bool ready = false;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        logBlock({setup.folderLines,
+                  QStringLiteral("You cannot join a game without setting up the game first!")});
+    } else {
+        ready = checkSourcePort(setup, m_target.sourcePort);
+    }
+    const bool isPrivate = join.isPrivate;
+    runMapStep(folder, setup.repositoryPath, join.map, [this, ready, isPrivate] {
+        if (!ready) {
+            return;
+        }
+        if (isPrivate) {
+            CheckRoomPass();
+        } else {
+            Q_EMIT roomWindowRequested();
+        }
+    });
+}
+
+void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, const QString& map,
+                          std::function<void()> then) {
+    if (!isUserMapName(map)) {
+        then();  // a map that comes with the game
+        return;
+    }
+    if (!isSafeMapFileName(map)) {
+        // The name would reach outside the user-map folder or is no file name at all.
+        logBlock({QStringLiteral("The room's map name is not a plain file name; it was not "
+                                 "downloaded: ") +
+                  map});
+        then();
+        return;
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // Without a user-map folder there is nowhere to put the map.
+        then();
+        return;
+    }
+    const QString target = QDir::toNativeSeparators(QDir(folder).filePath(map));
+    if (QFileInfo::exists(target)) {
+        then();
+        return;
+    }
+    MessageLog& log = m_elements.log;
+    log.append(QString());
+    log.append(target + QStringLiteral(" does not exist."));
+    log.append(QStringLiteral("Attempting download of ") + map);
+    const QString address =
+        m_mapRepositoryUrl + repositoryPath + QString::fromLatin1(QUrl::toPercentEncoding(map));
+    log.append(QStringLiteral("Downloading: ") + address);
+    m_elements.fileTransfers.setProgress(0, 0);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        &m_download, &MapDownload::finished, this, [this, connection, target, then](bool ok) {
+            disconnect(*connection);
+            if (ok) {
+                m_elements.log.append(
+                    QStringLiteral("Recieved ") + target + QStringLiteral(" of ") +
+                    QString::number(QFileInfo(target).size()) + QStringLiteral(" bytes."));
+                then();
+                return;
+            }
+            m_dialogs.showMessage(caption(),
+                                  QStringLiteral("An error occured while downloading the usermap "
+                                                 "file from the website database!!"),
+                                  Dialogs::Icon::Error, then);
+        });
+    m_download.start(QUrl(address, QUrl::StrictMode), target);
+}
+
+void RoomJoin::CheckRoomPass() {
+    m_joinWatch.start(timing::scaled(timing::kJoinWatch));
+    net::RoomPassCheck check{m_target.roomId.toStdString(), m_target.password.toStdString(),
+                             m_target.sourcePort.toStdString(), m_target.hostAddress.toStdString(),
+                             m_target.roomPort.toStdString()};
+    m_link.sendLine(QString::fromStdString(net::buildCheckRoomPass(check)));
+}
+
+void RoomJoin::DisplayRoomPassIncorrect() {
+    m_dialogs.showMessage(
+        caption(),
+        QStringLiteral("Unable to join the room as the password you entered was incorrect!"));
+}
+
+void RoomJoin::RoomPassCorrect(const QString& line) {
+    const net::RoomPassAnswer answer =
+        net::parseRoomPassCorrect(net::Fields::split(line.toStdString()));
+    m_target.sourcePort = text(answer.sourcePort);
+    m_target.hostAddress = text(answer.hostAddress);
+    m_target.roomPort = text(answer.roomPort);
+    m_roomOpen = true;
+}
+
+void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort) {
+    m_target.hostAddress = hostAddress;
+    m_target.roomPort = roomPort;
+    m_roomOpen = true;
+    m_joinWatch.start(timing::scaled(timing::kJoinWatch));
+}
+
+void RoomJoin::tickJoinWatch() {
+    if (!m_roomOpen) {
+        return;
+    }
+    m_roomOpen = false;
+    m_joinWatch.stop();
+    Q_EMIT roomWindowRequested();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,65 @@
+// Sending global chat: the exact line, the cooldown and its focus rule, and the answers when
+// the entry is empty or the lobby is not connected.
+#include "LobbyFixture.h"
+
+namespace quorvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ChatTest : public LobbyFixture {};
+
+TEST_F(ChatTest, SendingPutsTheLineOnTheWireWithoutALocalEcho) {
+    signIn();
+    const QStringList logBefore = m_lobby->log().lines();
+    m_lobby->chatEntry().userEdit(QStringLiteral("hello there, all~"));
+    m_lobby->pressSend();
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~hello there, all~")});
+    EXPECT_EQ(m_lobby->log().lines(), logBefore);  // shown once the server relays it
+    EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+}
+
+TEST_F(ChatTest, CooldownHoldsTheEntryThenGivesItTheFocus) {
+    signIn();
+    QSignalSpy focus(&m_lobby->chatEntry(), &Field::focusRequested);
+    m_lobby->chatEntry().userEdit(QStringLiteral("one"));
+    m_lobby->pressSend();
+    EXPECT_FALSE(m_lobby->chatEntry().isEnabled());
+    EXPECT_FALSE(m_lobby->sendButton().isEnabled());
+
+    m_lobby->chatEntry().setText(QStringLiteral("two"));  // cannot be sent during the cooldown
+    m_lobby->pressSend();
+    ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
+    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // connected: stays disabled
+    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~one")});
+}
+
+TEST_F(ChatTest, AnEmptyEntryWhileConnectedDoesNothing) {
+    signIn();
+    m_lobby->pressSend();
+    pumpEvents(50ms);
+    EXPECT_TRUE(m_master.lines().isEmpty());
+    EXPECT_TRUE(m_lobby->sendButton().isEnabled());
+    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
+}
+
+TEST_F(ChatTest, SendingWhileNotConnectedSaysSoAndStillCoolsDown) {
+    for (const QString& typed : {QStringLiteral("anyone?"), QString()}) {
+        m_lobby->chatEntry().setEnabled(true);
+        m_lobby->sendButton().setEnabled(true);
+        m_lobby->chatEntry().userEdit(typed);
+        m_lobby->pressSend();
+        EXPECT_EQ(m_lobby->log().lastLine(),
+                  QStringLiteral("You are not connected to the server!"));
+        EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+        EXPECT_FALSE(m_lobby->sendButton().isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
+        EXPECT_TRUE(m_lobby->connectButton().isEnabled());  // not connected: left alone
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,196 @@
+// Connecting and signing in, the Connect button's states, the refresh timer, the wrong-version
+// hand-over to the updater, and reconnecting after the link was lost.
+#include "LobbyFixture.h"
+
+#include "platform/ComputerName.h"
+#include "platform/UpdaterLauncher.h"
+
+#include <QFile>
+
+namespace quorvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConnectionTest : public LobbyFixture {};
+
+const QString kEmptyNickname =
+    QStringLiteral("You must change your NickName before joining the Main Server.");
+const QString kShortNickname =
+    QStringLiteral("You must change your NickName before joining the Main Server, its to small.");
+
+TEST_F(ConnectionTest, NicknamesTooShortToSignInNeverConnect) {
+    struct Case {
+        QString nickname;
+        QStringList logged;
+    };
+    const Case cases[] = {
+        {QString(), {kEmptyNickname, kShortNickname}},  // both tests apply to an empty name
+        {QStringLiteral("a"), {kShortNickname}},
+        {QStringLiteral("ab"), {}},  // exactly two passes neither test, and is not tried either
+    };
+    for (const Case& c : cases) {
+        makeLobby();
+        m_lobby->nickname().setText(c.nickname);
+        bool finished = false;
+        m_lobby->pressConnect([&] { finished = true; });
+        EXPECT_TRUE(finished) << c.nickname.toStdString();
+        pumpEvents(50ms);
+        EXPECT_EQ(m_lobby->log().lines(), QStringList{QString()} + c.logged);
+        EXPECT_EQ(m_master.connectionCount(), 0);
+        EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    }
+}
+
+TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNickname) {
+    QSignalSpy connected(m_lobby.get(), &Lobby::connectedToServer);
+    m_lobby->nickname().setText(QStringLiteral("alice"));
+    m_lobby->pressConnect();
+    ASSERT_TRUE(m_master.waitForLines(2));
+    EXPECT_EQ(m_master.lines(),
+              (QStringList{QStringLiteral("ClientVersionCheck~Quorvex 3836"),
+                           QStringLiteral("AddNickName~alice~") + platform::computerName()}));
+    EXPECT_EQ(m_lobby->log().lastLine(),
+              QStringLiteral("You are now connected to the Quorvane main server!"));
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_TRUE(m_lobby->isConnected());
+    EXPECT_FALSE(m_lobby->connectButton().isEnabled());
+    EXPECT_TRUE(m_lobby->isRoomsListRefreshRunning());
+}
+
+TEST_F(ConnectionTest, FailedConnectIsLoggedAndConnectStaysUsable) {
+    m_master.stop();  // nothing listens on the port any more
+    m_lobby->nickname().setText(QStringLiteral("alice"));
+    bool finished = false;
+    m_lobby->pressConnect([&] { finished = true; });
+    EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // no second attempt meanwhile
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_TRUE(m_lobby->log().lastLine().startsWith(
+        QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ")));
+    EXPECT_GT(m_lobby->log().lastLine().size(), 48);  // the platform's reason follows
+    EXPECT_FALSE(m_lobby->isConnected());
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    EXPECT_FALSE(m_lobby->isRoomsListRefreshRunning());
+}
+
+TEST_F(ConnectionTest, RefreshAsksForTheRoomsOnlyWhileTheButtonIsEnabled) {
+    signIn();
+    ASSERT_TRUE(m_master.waitForLines(1, 2000));  // 10 s, scaled
+    EXPECT_EQ(m_master.lines().first(), QStringLiteral("RequestRoomsList"));
+
+    m_lobby->getRoomsListButton().setEnabled(false);  // a game is running
+    pumpEvents(30ms);
+    m_master.clearLines();
+    pumpEvents(400ms);
+    EXPECT_TRUE(m_master.lines().isEmpty()) << m_master.lines().join(u'|').toStdString();
+}
+
+TEST_F(ConnectionTest, GetRoomsListSendsOnlyWhenConnected) {
+    m_lobby->pressGetRoomsList();
+    pumpEvents(50ms);
+    EXPECT_EQ(m_master.connectionCount(), 0);
+    signIn();
+    m_lobby->pressGetRoomsList();
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines().first(), QStringLiteral("RequestRoomsList"));
+}
+
+TEST_F(ConnectionTest, WrongVersionOffersTheUpdaterAndNamesTheMissingFile) {
+    signIn();
+    m_dialogs.queueYesNo(true);
+    QSignalSpy terminate(m_lobby.get(), &Lobby::terminateRequested);
+    m_master.sendLine(QStringLiteral("UserListUpdate,1,alice"));
+    m_master.sendLine(QStringLiteral("WrongVersion"));
+    ASSERT_TRUE(waitUntil([&] { return !m_dialogs.shown().empty(); }));
+    const QStringList log = m_lobby->log().lines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2],
+              QStringLiteral("You have an outdated version of Quorvex. Please download the most "
+                             "recent version from http://example.invalid/quorvex.zip."));
+    EXPECT_EQ(log.last(), QStringLiteral("Disconnected from the server."));
+    EXPECT_FALSE(m_lobby->isConnected());
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    EXPECT_EQ(m_lobby->users().rowCount(), 0);
+    ASSERT_EQ(m_dialogs.shown().size(), 2u);
+    EXPECT_EQ(m_dialogs.shown()[0].kind, QStringLiteral("yesno"));
+    EXPECT_EQ(m_dialogs.shown()[0].caption, QStringLiteral("Quorvane Alpha Version 3836"));
+    EXPECT_EQ(m_dialogs.shown()[0].text,
+              QStringLiteral("Client Update - Would you like to auto update?"));
+    EXPECT_EQ(m_dialogs.shown()[1].text,
+              QStringLiteral("Unable to Auto Update because the file \"") +
+                  platform::updaterFileName() + QStringLiteral("\" is missing."));
+    EXPECT_EQ(terminate.count(), 0);
+    // Closed by the program, not lost: no reconnection is attempted.
+    EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
+}
+
+TEST_F(ConnectionTest, WrongVersionStartsAPresentUpdaterAndEndsTheProgram) {
+    const QString marker = sandboxPath(QStringLiteral("updater-ran"));
+    const QString updater =
+        writeFile(platform::updaterFileName(), "#!/bin/sh\necho ran > '" + marker.toUtf8() + "'\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    signIn();
+    m_dialogs.queueYesNo(true);
+    QSignalSpy terminate(m_lobby.get(), &Lobby::terminateRequested);
+    m_master.sendLine(QStringLiteral("WrongVersion"));
+    ASSERT_TRUE(waitUntil([&] { return terminate.count() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);  // the question only
+}
+
+TEST_F(ConnectionTest, WrongVersionAnsweredNoLeavesTheLobbyReadyToConnectAgain) {
+    signIn();
+    m_dialogs.queueYesNo(false);
+    m_master.sendLine(QStringLiteral("WrongVersion"));
+    ASSERT_TRUE(waitUntil([&] { return !m_dialogs.shown().empty(); }));
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    m_lobby->pressConnect();
+    EXPECT_TRUE(waitUntil([&] { return m_lobby->isConnected(); }));
+}
+
+TEST_F(ConnectionTest, ALostLinkIsRetriedEveryMinuteUntilTheServerIsBack) {
+    signIn();
+    const quint16 port = m_master.port();
+    m_master.stop();
+    ASSERT_TRUE(waitUntil([&] { return m_lobby->isReconnectTimerRunning(); }));
+    EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // stays disabled while lost
+
+    // First tick: the server is still down.
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_lobby->log().lastLine() == QStringLiteral("Trying again in 1 minutes."); }));
+    QStringList log = m_lobby->log().lines();
+    const int lost = static_cast<int>(
+        log.indexOf(QStringLiteral("You have lost the connection to the Master Server.")));
+    ASSERT_GT(lost, 0);
+    EXPECT_EQ(log[lost - 1], QString());
+    EXPECT_EQ(log[lost + 1], QStringLiteral("Trying to reconnect to the server now."));
+    EXPECT_EQ(log[lost + 2], QString());
+    EXPECT_TRUE(log[lost + 3].startsWith(
+        QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ")));
+    EXPECT_TRUE(m_lobby->isReconnectTimerRunning());
+
+    // The server comes back on the same port; the next tick signs in again.
+    QSignalSpy reconnected(m_lobby.get(), &Lobby::reconnected);
+    ASSERT_TRUE(m_master.listen(port));
+    ASSERT_TRUE(waitUntil([&] { return reconnected.count() == 1; }, 3000ms));
+    EXPECT_EQ(m_lobby->log().lastLine(),
+              QStringLiteral("You have reconnected to the Master Server successfully."));
+    EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
+    ASSERT_TRUE(m_master.waitForLines(2));
+    EXPECT_EQ(m_master.lines()[1].section(u'~', 0, 1), QStringLiteral("AddNickName~alice"));
+}
+
+TEST_F(ConnectionTest, ShutdownClosesTheLinkWithoutReconnecting) {
+    signIn();
+    m_lobby->stopRoomsListRefresh();
+    m_lobby->disconnectFromServer();
+    EXPECT_EQ(m_lobby->log().lastLine(), QStringLiteral("Disconnected from the server."));
+    m_lobby->releaseLink();
+    pumpEvents(100ms);
+    EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
+    EXPECT_FALSE(m_lobby->isConnected());
+}
+
+}  // namespace
+}  // namespace quorvane::testing
