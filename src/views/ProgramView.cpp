@@ -2,16 +2,22 @@
 
 #include "shell/Program.h"
 #include "views/MainWindowView.h"
+#include "views/NetworkingView.h"
 #include "views/QtDialogs.h"
 #include "views/ShellWindowView.h"
+#include "views/SourcePortsView.h"
+#include "views/UsermapsChooserView.h"
 
 namespace quorvane {
 
 ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
     : m_mainWindow(std::make_unique<MainWindowView>(program.mainWindow(), program.lobby())),
-      m_sourcePorts(std::make_unique<ShellWindowView>(program.sourcePortsWindow())),
-      m_networking(std::make_unique<ShellWindowView>(program.networkingWindow())),
-      m_usermapsChooser(std::make_unique<ShellWindowView>(program.usermapsChooserWindow())),
+      m_sourcePorts(
+          std::make_unique<SourcePortsView>(program.sourcePortsWindow(), m_mainWindow.get())),
+      m_networking(
+          std::make_unique<NetworkingView>(program.networkingWindow(), m_mainWindow.get())),
+      m_usermapsChooser(std::make_unique<UsermapsChooserView>(program.usermapsChooserWindow(),
+                                                              m_mainWindow.get())),
       m_createRoom(std::make_unique<ShellWindowView>(program.createRoomWindow())),
       m_roomServer(std::make_unique<ShellWindowView>(program.roomServerWindow())),
       m_room(std::make_unique<ShellWindowView>(program.roomWindow())),

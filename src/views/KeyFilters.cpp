@@ -1,0 +1,95 @@
+#include "views/KeyFilters.h"
+
+#include "settings/NicknameAlphabet.h"
+
+#include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+using CharacterRule = bool (*)(QChar);
+
+class CharacterFilter : public QObject {
+  public:
+    CharacterFilter(QLineEdit* field, CharacterRule accepts) : QObject(field), m_accepts(accepts) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return swallowsKey(static_cast<QKeyEvent*>(event));
+            case QEvent::InputMethod:
+                return !acceptsAll(static_cast<QInputMethodEvent*>(event)->commitString());
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                // The X11 selection is pasted by the middle button.
+                return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+
+  private:
+    bool acceptsAll(const QString& text) const {
+        return std::all_of(text.begin(), text.end(), m_accepts);
+    }
+
+    bool swallowsKey(QKeyEvent* key) const {
+        switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                break;
+        }
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy) ||
+            key->matches(QKeySequence::Cut)) {
+            return true;
+        }
+        const QString text = key->text();
+        if (text.isEmpty()) {
+            return false;  // caret movement, modifiers alone
+        }
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        const bool altGr = modifiers.testFlag(Qt::ControlModifier) &&
+                           modifiers.testFlag(Qt::AltModifier);  // how Windows reports AltGr
+        if (!altGr &&
+            (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))) {
+            return true;  // a shortcut, never a character
+        }
+        return !acceptsAll(text);
+    }
+
+    CharacterRule m_accepts;
+};
+
+void restrict(QLineEdit* field, int maxLength, CharacterRule accepts) {
+    field->setMaxLength(maxLength);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    field->setAcceptDrops(false);
+    field->setDragEnabled(false);
+    field->installEventFilter(new CharacterFilter(field, accepts));
+}
+
+}  // namespace
+
+void restrictToNicknameAlphabet(QLineEdit* field, int maxLength) {
+    restrict(field, maxLength, &isNicknameCharacter);
+}
+
+void restrictToDigits(QLineEdit* field, int maxLength) {
+    restrict(field, maxLength, &isPortCharacter);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,19 @@
+// How the settings windows sit on the desktop: fixed size with a close box only, and kept above
+// the main window. They are not the main window's children, so the lobby's black look stays
+// with the lobby; the desktop is told instead that they belong to it.
+#pragma once
+
+#include <Qt>
+
+class QWidget;
+
+namespace quorvane {
+
+constexpr Qt::WindowFlags kSettingsWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                 Qt::MSWindowsFixedSizeDialogHint;
+
+// Makes window a transient of owner (null: none), which keeps it above owner.
+void keepAbove(QWidget* window, QWidget* owner);
+
+}  // namespace quorvane
