@@ -51,6 +51,18 @@ TEST_F(NetworkingWindowTest, WhileShownTheMainWindowIsLockedAndClosingUnlocksIt)
     EXPECT_EQ(mainControlsEnabled(), all(true));
 }
 
+TEST_F(NetworkingWindowTest, AfterSignInTheNicknameStaysLockedAndConnectDisabled) {
+    connectLobby();
+    open();
+    EXPECT_FALSE(window().nicknameField().isEnabled());
+    window().reportFocusLost();
+    EXPECT_TRUE(window().reportCloseRequested());
+    EXPECT_FALSE(m_program->lobby().connectButton().isEnabled());
+    EXPECT_TRUE(m_program->lobby().sendButton().isEnabled());
+    open();
+    EXPECT_FALSE(window().nicknameField().isEnabled());
+}
+
 TEST_F(NetworkingWindowTest, ShortNicknamesAreStoredAsNoNick) {
     struct Case {
         const char* nickname;

@@ -2,6 +2,7 @@
 // restore the main window's controls, so they are tested among the real ones.
 #pragma once
 
+#include "fakes/FakeMasterServer.h"
 #include "fakes/ScriptedDialogs.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
@@ -14,7 +15,26 @@ class SettingsFixture : public SandboxTest {
   protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        m_program = std::make_unique<Program>(ProgramOptions{configPath(), {}, {}}, m_dialogs);
+        ASSERT_TRUE(m_master.listen());
+        // Everything the program reaches is on loopback or in the sandbox.
+        LobbyOptions lobby;
+        lobby.masterAddress = QStringLiteral("127.0.0.1");
+        lobby.masterPort = m_master.port();
+        lobby.mapRepositoryUrl = QStringLiteral("http://127.0.0.1:1");
+        lobby.websiteUrl = QStringLiteral("http://example.invalid");
+        lobby.updaterFolder = sandboxPath();
+        lobby.executablePath = sandboxPath(QStringLiteral("quorvane"));
+        lobby.applicationsFolder = sandboxPath(QStringLiteral("applications"));
+        lobby.mimeAppsPath = sandboxPath(QStringLiteral("mimeapps.list"));
+        m_program =
+            std::make_unique<Program>(ProgramOptions{configPath(), {}, {}}, lobby, m_dialogs);
+    }
+
+    // Signs the lobby in to the fake master server.
+    void connectLobby() {
+        m_program->start();
+        m_program->lobby().pressConnect();
+        ASSERT_TRUE(waitUntil([this] { return m_program->lobby().isConnected(); }));
     }
 
     QString configPath() const { return sandboxPath(QStringLiteral("quorv.cfg")); }
@@ -37,6 +57,7 @@ class SettingsFixture : public SandboxTest {
     }
     static QVector<bool> all(bool enabled) { return QVector<bool>(6, enabled); }
 
+    FakeMasterServer m_master;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<Program> m_program;
 };

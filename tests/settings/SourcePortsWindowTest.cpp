@@ -56,6 +56,21 @@ TEST_F(SourcePortsWindowTest, FirstOpeningWithoutAFileShowsTheDesignAndClosingWr
               "Duke3d Usermaps Path = \nBlood Usermaps Path = \nShadow Warrior Usermaps Path = \n");
 }
 
+TEST_F(SourcePortsWindowTest, WhileConnectedClosingLeavesConnectDisabled) {
+    connectLobby();
+    Lobby& lobby = m_program->lobby();
+    EXPECT_FALSE(lobby.connectButton().isEnabled());  // signed in
+    open();
+    EXPECT_EQ(mainControlsEnabled(), all(false));
+    window().close();
+    EXPECT_FALSE(lobby.connectButton().isEnabled());
+    EXPECT_TRUE(lobby.sendButton().isEnabled());
+    EXPECT_TRUE(lobby.chatEntry().isEnabled());
+    for (MenuEntry* menu : m_program->mainWindow().menuBar().entries()) {
+        EXPECT_TRUE(menu->isEnabled()) << menu->caption().toStdString();
+    }
+}
+
 TEST_F(SourcePortsWindowTest, LoadingAppliesTheEnablingRuleAndPublishesTheFolders) {
     writeConfig(
         "[gamepath]\nHDUKE CHECKBOX=1\nhDuke Path=/games/hduke/hduke.exe\n"
