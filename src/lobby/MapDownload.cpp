@@ -110,11 +110,16 @@ void MapDownload::fail() {
 void MapDownload::end(bool ok) {
     m_stall.stop();
     if (m_reply) {
-        m_reply->disconnect(this);
-        if (m_reply->isRunning()) {
-            m_reply->abort();
-        }
-        m_reply->deleteLater();
+        // This may run inside one of the reply's own signals, where aborting it is not allowed.
+        QNetworkReply* reply = m_reply;
+        reply->disconnect(this);
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
         m_reply = nullptr;
     }
     // Dropping an uncommitted save file removes its temporary file.

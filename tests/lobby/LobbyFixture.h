@@ -39,7 +39,7 @@ class LobbyFixture : public SandboxTest {
         LobbyOptions options;
         options.masterAddress = QStringLiteral("127.0.0.1");
         options.masterPort = m_master.port();
-        options.mapRepositoryUrl = QStringLiteral("http://127.0.0.1:1");
+        options.mapRepositoryUrl = m_mapRepositoryUrl;
         options.websiteUrl = QStringLiteral("http://example.invalid");
         options.updaterFolder = sandboxPath();
         options.applicationsFolder = sandboxPath(QStringLiteral("home/applications"));
@@ -80,6 +80,7 @@ class LobbyFixture : public SandboxTest {
         return names;
     }
 
+    QString m_mapRepositoryUrl = QStringLiteral("http://127.0.0.1:1");
     FakeMasterServer m_master;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<ConfigStore> m_config;

@@ -1,0 +1,93 @@
+// The lobby inside the whole program: what a sign-in unlocks in other windows, the start-up
+// tasks for the URL scheme and a web link, and the joins that reach the member's room window.
+#include "fakes/FakeMasterServer.h"
+#include "fakes/ScriptedDialogs.h"
+#include "shell/Program.h"
+#include "shell/Timing.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+
+namespace quorvane::testing {
+namespace {
+
+class ProgramLobbyTest : public SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        timing::setTimeScaleForTests(0.01);
+        ASSERT_TRUE(m_master.listen());
+    }
+    void TearDown() override { timing::setTimeScaleForTests(1.0); }
+
+    std::unique_ptr<Program> makeProgram(QStringList arguments = {}) {
+        ProgramOptions options{sandboxPath(QStringLiteral("quorv.cfg")), {}, std::move(arguments)};
+        LobbyOptions lobby;
+        lobby.masterAddress = QStringLiteral("127.0.0.1");
+        lobby.masterPort = m_master.port();
+        lobby.executablePath = QStringLiteral("/opt/quorvane/quorvane");
+        lobby.applicationsFolder = sandboxPath(QStringLiteral("applications"));
+        lobby.mimeAppsPath = sandboxPath(QStringLiteral("mimeapps.list"));
+        return std::make_unique<Program>(options, lobby, m_dialogs);
+    }
+
+    FakeMasterServer m_master;
+    ScriptedDialogs m_dialogs;
+};
+
+TEST_F(ProgramLobbyTest, SigningInFixesTheNicknameAndUnlocksRoomCreation) {
+    auto program = makeProgram();
+    program->start();
+    EXPECT_FALSE(program->mainWindow().createRoomMenu().isEnabled());
+    program->lobby().nickname().setText(QStringLiteral("alice"));
+    program->lobby().pressConnect();
+    ASSERT_TRUE(waitUntil([&] { return program->lobby().isConnected(); }));
+    EXPECT_TRUE(program->mainWindow().createRoomMenu().isEnabled());
+    EXPECT_FALSE(program->networkingWindow().nicknameField().isEnabled());
+    // Still fixed after the networking window has been opened and closed again.
+    program->networkingWindow().show();
+    program->networkingWindow().reportActivated();
+    program->networkingWindow().reportFocusLost();
+    program->networkingWindow().close();
+    EXPECT_FALSE(program->networkingWindow().nicknameField().isEnabled());
+    EXPECT_FALSE(program->lobby().connectButton().isEnabled());
+}
+
+TEST_F(ProgramLobbyTest, StartUpRegistersTheSchemeAndJoinsTheLinkedRoom) {
+    auto program = makeProgram({QStringLiteral("-url"), QStringLiteral("quorvex://4.3.2.1:8700")});
+    program->lobby().nickname().setText(QStringLiteral("alice"));  // no file: the designed name
+    program->start();
+    ASSERT_TRUE(waitUntil([&] { return program->roomWindow().isShown(); }));
+    EXPECT_EQ(program->roomWindow().joinTarget().hostAddress, QStringLiteral("4.3.2.1"));
+    EXPECT_EQ(program->roomWindow().joinTarget().roomPort, QStringLiteral("8700"));
+    EXPECT_TRUE(readFile(QStringLiteral("applications/quorvane-quorvex.desktop"))
+                    .contains("Exec=\"/opt/quorvane/quorvane\" -url %u"));
+    EXPECT_TRUE(readFile(QStringLiteral("mimeapps.list"))
+                    .contains("x-scheme-handler/quorvex=quorvane-quorvex.desktop"));
+    EXPECT_TRUE(program->lobby().log().lines().contains(
+        QStringLiteral("Trying to join game room from web link click...")));
+}
+
+TEST_F(ProgramLobbyTest, ManualJoinOpensTheRoomWindowForTheTypedAddress) {
+    auto program = makeProgram();
+    program->start();
+    EXPECT_FALSE(program->mainWindow().joinManuallyEntry().isEnabled());
+    program->manualJoinWindow().show();
+    program->manualJoinWindow().pressConnect();
+    EXPECT_TRUE(program->roomWindow().isShown());
+    EXPECT_FALSE(program->manualJoinWindow().isShown());
+    EXPECT_EQ(program->roomWindow().joinTarget().hostAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(program->roomWindow().joinTarget().roomPort, QStringLiteral("8501"));
+}
+
+TEST_F(ProgramLobbyTest, TheUpdaterTakingOverEndsTheProgram) {
+    auto program = makeProgram();
+    QSignalSpy quit(program.get(), &Program::quitRequested);
+    program->start();
+    Q_EMIT program->lobby().terminateRequested();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_FALSE(program->lobby().isConnected());
+}
+
+}  // namespace
+}  // namespace quorvane::testing
