@@ -1,6 +1,7 @@
 // The main window: the menu bar of the frame and the lobby's elements, laid out and styled.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 
 class QLineEdit;
@@ -27,6 +28,9 @@ class MainWindowView : public QMainWindow {
     QTableView* roomsList() const { return m_rooms; }
     QTableView* usersList() const { return m_users; }
     QPlainTextEdit* messageLog() const { return m_log; }
+
+    // The rooms list's one picture: the padlock of a protected room, 16 by 16.
+    static QIcon padlockIcon();
 
   private:
     QWidget* buildTopRow(Lobby& lobby);

@@ -2,6 +2,7 @@
 
 #include "shell/Program.h"
 #include "views/MainWindowView.h"
+#include "views/ManualJoinView.h"
 #include "views/NetworkingView.h"
 #include "views/QtDialogs.h"
 #include "views/ShellWindowView.h"
@@ -21,7 +22,8 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
       m_createRoom(std::make_unique<ShellWindowView>(program.createRoomWindow())),
       m_roomServer(std::make_unique<ShellWindowView>(program.roomServerWindow())),
       m_room(std::make_unique<ShellWindowView>(program.roomWindow())),
-      m_manualJoin(std::make_unique<ShellWindowView>(program.manualJoinWindow())) {
+      m_manualJoin(
+          std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {
     dialogs.setParentWindow(m_mainWindow.get());
 }
 
