@@ -1,6 +1,7 @@
 // How the settings windows sit on the desktop: fixed size with a close box only, and kept above
 // the main window. They are not the main window's children, so the lobby's black look stays
-// with the lobby; the desktop is told instead that they belong to it.
+// with the lobby; the desktop is told instead that they belong to it, which X11 honours only
+// for dialog-type windows.
 #pragma once
 
 #include <Qt>
@@ -9,7 +10,7 @@ class QWidget;
 
 namespace quorvane {
 
-constexpr Qt::WindowFlags kSettingsWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+constexpr Qt::WindowFlags kSettingsWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                  Qt::MSWindowsFixedSizeDialogHint;
 
