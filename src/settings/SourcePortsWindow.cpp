@@ -121,6 +121,12 @@ void SourcePortsWindow::load() {
     m_publishedBlood = m_usermaps[1]->path.text();
 }
 
+void SourcePortsWindow::refreshPublishedFolders() {
+    if (m_config.exists()) {
+        load();
+    }
+}
+
 void SourcePortsWindow::save() {
     // Failures are not reported: the join and create-room checks find a missing path.
     const auto& rows = sourcePortRows();

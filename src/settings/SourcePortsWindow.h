@@ -49,6 +49,9 @@ class SourcePortsWindow : public WindowLogic {
     // The folders the create-room window lists maps from, as last loaded or saved.
     const QString& publishedDuke3dUsermaps() const { return m_publishedDuke3d; }
     const QString& publishedBloodUsermaps() const { return m_publishedBlood; }
+    // Loads the window from the file without showing it, so a reader of the published folders
+    // gets them fresh without the window locking and unlocking the main window's controls.
+    void refreshPublishedFolders();
 
     // Without a folder picker, a user-map "Locate" hands over to "Choose a Usermaps location".
     bool hasFolderPicker() const { return m_hasFolderPicker; }

@@ -92,6 +92,18 @@ TEST_F(SourcePortsWindowTest, LoadingAppliesTheEnablingRuleAndPublishesTheFolder
     EXPECT_EQ(window().usermapsField(2).text(), "");
 }
 
+TEST_F(SourcePortsWindowTest, PublishedFoldersRefreshWithoutTouchingTheMainWindow) {
+    m_program->mainWindow().setMenusEnabled(false);  // as room creation leaves them
+    writeConfig(
+        "[Usermaps Directorys]\nDuke3d Usermaps Path=/maps/duke\n"
+        "Blood Usermaps Path=/maps/blood\n");
+    window().refreshPublishedFolders();
+    EXPECT_EQ(window().publishedDuke3dUsermaps(), "/maps/duke");
+    EXPECT_EQ(window().publishedBloodUsermaps(), "/maps/blood");
+    EXPECT_FALSE(window().isShown());
+    EXPECT_FALSE(m_program->mainWindow().menuBar().entries().front()->isEnabled());
+}
+
 TEST_F(SourcePortsWindowTest, UntickingKeepsThePathAndTickingBringsItBack) {
     writeConfig("[GamePath]\nhDuke Checkbox=1\nhDuke Path=/games/hduke\n");
     open();
