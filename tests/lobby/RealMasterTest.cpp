@@ -1,0 +1,244 @@
+// Two whole programs against the real quorvane-master on loopback: signing in, the users list,
+// chat, rooms advertised by test hosts, and joins of open and protected rooms, one of them
+// fetching its map from a local web server.
+#include "MapWebServer.h"
+
+#include "fakes/ScriptedDialogs.h"
+#include "lobby/RoomsList.h"
+#include "shell/Program.h"
+#include "shell/Timing.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace quorvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real master server as a child process on a free loopback port.
+class MasterProcess {
+  public:
+    bool start() {
+        const QString binary = QStringLiteral(QUORVANE_BINARY_DIR "/quorvane-master");
+        if (!QFileInfo(binary).isExecutable()) {
+            return false;
+        }
+        m_process.setProgram(binary);
+        m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--port"), QStringLiteral("0")});
+        m_process.start();
+        static const QRegularExpression kPort(QStringLiteral("listening on port (\\d+)"));
+        QString output;
+        const bool found = waitUntil([&] {
+            output += QString::fromUtf8(m_process.readAllStandardError());
+            return kPort.match(output).hasMatch();
+        });
+        if (found) {
+            m_port = static_cast<quint16>(kPort.match(output).captured(1).toUInt());
+        }
+        return found;
+    }
+    ~MasterProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();  // our own child, by its handle
+            if (!m_process.waitForFinished(3000)) {
+                m_process.kill();
+                m_process.waitForFinished(3000);
+            }
+        }
+    }
+    quint16 port() const { return m_port; }
+
+  private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A host as the master server sees it: signed in, advertising one room.
+class TestHost {
+  public:
+    bool advertise(quint16 masterPort, const QString& nickname, const QStringList& listing) {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), masterPort);
+        if (!m_socket.waitForConnected(5000)) {
+            return false;
+        }
+        m_socket.write("ClientVersionCheck~Quorvex 3836\r\nAddNickName~" + nickname.toUtf8() +
+                       "~testhost\r\nAdvertiseRoom~" + nickname.toUtf8() + "~" +
+                       listing.join(u'~').toUtf8() + "\r\n");
+        return m_socket.waitForBytesWritten(5000);
+    }
+
+  private:
+    QTcpSocket m_socket;
+};
+
+class RealMasterTest : public SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        timing::setTimeScaleForTests(0.05);
+        if (!m_master.start()) {
+            GTEST_SKIP() << "quorvane-master is not built";
+        }
+    }
+    void TearDown() override {
+        m_programs.clear();
+        timing::setTimeScaleForTests(1.0);
+    }
+
+    Program& startProgram(const QString& nickname, const QString& mapRepositoryUrl = {}) {
+        const QString folder = sandboxPath(nickname);
+        QDir().mkpath(folder);
+        ProgramOptions options{QDir(folder).filePath(QStringLiteral("quorv.cfg")), {}, {}};
+        LobbyOptions lobby;
+        lobby.masterAddress = QStringLiteral("127.0.0.1");
+        lobby.masterPort = m_master.port();
+        lobby.mapRepositoryUrl = mapRepositoryUrl;
+        lobby.applicationsFolder = QDir(folder).filePath(QStringLiteral("applications"));
+        lobby.mimeAppsPath = QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+        m_programs.push_back(std::make_unique<Program>(options, lobby, m_dialogs));
+        Program& program = *m_programs.back();
+        program.start();
+        // Typed where players type it; the main window's field follows.
+        program.networkingWindow().nicknameField().userEdit(nickname);
+        return program;
+    }
+
+    static void signIn(Program& program) {
+        program.lobby().pressConnect();
+        ASSERT_TRUE(waitUntil([&] { return program.lobby().isConnected(); }));
+    }
+
+    static QStringList users(Program& program) {
+        QStringList names;
+        for (int row = 0; row < program.lobby().users().rowCount(); ++row) {
+            names.append(program.lobby().users().cell(row, 0));
+        }
+        names.sort();
+        return names;
+    }
+
+    static int rowOf(Program& program, const QString& roomName) {
+        const Table& rooms = program.lobby().rooms();
+        for (int row = 0; row < rooms.rowCount(); ++row) {
+            if (rooms.cell(row, kRoomNameColumn) == roomName) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    MasterProcess m_master;
+    ScriptedDialogs m_dialogs;
+    std::vector<std::unique_ptr<Program>> m_programs;
+};
+
+TEST_F(RealMasterTest, TwoProgramsSignInSeeEachOtherAndChat) {
+    Program& alice = startProgram(QStringLiteral("alice"));
+    Program& bob = startProgram(QStringLiteral("bob"));
+    signIn(alice);
+    signIn(bob);
+    const QStringList both{QStringLiteral("alice"), QStringLiteral("bob")};
+    ASSERT_TRUE(waitUntil([&] { return users(alice) == both && users(bob) == both; }))
+        << users(alice).join(u',').toStdString() << " / " << users(bob).join(u',').toStdString()
+        << " / " << alice.lobby().log().lines().join(u'|').toStdString();
+    EXPECT_EQ(alice.lobby().clientsConnected().text(), QStringLiteral("2"));
+
+    alice.lobby().chatEntry().userEdit(QStringLiteral("hello bob"));
+    alice.lobby().pressSend();
+    const QString line = QStringLiteral("alice: hello bob");
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.lobby().log().lastLine() == line && bob.lobby().log().lastLine() == line;
+    }));
+    pumpEvents(100ms);
+    EXPECT_EQ(alice.lobby().log().lines().count(line), 1);  // relayed once, never echoed
+
+    m_programs.pop_back();  // bob leaves
+    ASSERT_TRUE(waitUntil([&] { return users(alice) == QStringList{QStringLiteral("alice")}; }));
+}
+
+TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
+    // The map the open room plays, on a local map repository.
+    QDir(sandboxPath()).mkpath(QStringLiteral("web/bloodcontent/uploaded_files"));
+    const QByteArray map(200000, 'b');
+    writeFile(QStringLiteral("web/bloodcontent/uploaded_files/cryptic.map"), map);
+    PythonWebServer web;
+    ASSERT_TRUE(web.start(sandboxPath(QStringLiteral("web"))));
+
+    TestHost openHost;
+    TestHost lockedHost;
+    ASSERT_TRUE(openHost.advertise(m_master.port(), QStringLiteral("openhost"),
+                                   {"0", "8600", "Open Blood", "Blood Game", "NBlood", "1/8",
+                                    "cryptic.map", "", "", "No", ""}));
+    ASSERT_TRUE(lockedHost.advertise(m_master.port(), QStringLiteral("lockedhost"),
+                                     {"1", "8700", "Locked Duke", "Duke Nukem 3D", "hDuke", "2/4",
+                                      "E1L1", "DukeMatch", "3", "Yes", "opensesame"}));
+
+    Program& alice = startProgram(QStringLiteral("alice"), web.url());
+    const QString folder = sandboxPath(QStringLiteral("alice"));
+    QDir(folder).mkpath(QStringLiteral("duke"));
+    QDir(folder).mkpath(QStringLiteral("blood"));
+    writeFile(QStringLiteral("alice/hduke.exe"), "x");
+    writeFile(QStringLiteral("alice/nblood.exe"), "x");
+    ConfigStore& config = alice.config();
+    ASSERT_TRUE(config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", folder + "/duke"));
+    ASSERT_TRUE(config.writeText("Usermaps Directorys", "Blood Usermaps Path", folder + "/blood"));
+    ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", folder + "/hduke.exe"));
+    ASSERT_TRUE(config.writeText("GamePath", "nBlood Path", folder + "/nblood.exe"));
+    ASSERT_TRUE(config.writeBool("GamePath", "hDuke Checkbox", true));
+    ASSERT_TRUE(config.writeBool("GamePath", "nBlood Checkbox", true));
+
+    signIn(alice);
+    alice.lobby().pressGetRoomsList();
+    ASSERT_TRUE(waitUntil([&] { return alice.lobby().rooms().rowCount() == 2; }));
+    const Table& rooms = alice.lobby().rooms();
+    const int open = rowOf(alice, QStringLiteral("Open Blood"));
+    const int locked = rowOf(alice, QStringLiteral("Locked Duke"));
+    ASSERT_GE(open, 0);
+    ASSERT_GE(locked, 0);
+    QStringList lockedRow = rooms.row(locked);
+    EXPECT_FALSE(lockedRow[kIdColumn].isEmpty());
+    lockedRow[kIdColumn].clear();
+    lockedRow[kNotUsedColumn].clear();
+    EXPECT_EQ(lockedRow, (QStringList{"", "Locked Duke", "Duke Nukem 3D", "hDuke", "2/4", "E1L1",
+                                      "DukeMatch", "3", "Yes", "", "8700", "127.0.0.1", ""}));
+    EXPECT_EQ(rooms.image(locked), kPadlockImage);
+    EXPECT_EQ(rooms.image(open), Table::kNoImage);
+
+    // The open room: its map comes from the repository first, then the room window opens.
+    QVector<qint64> progress;
+    QObject::connect(&alice.lobby().fileTransfers(), &ProgressBar::changed,
+                     [&] { progress.append(alice.lobby().fileTransfers().value()); });
+    alice.lobby().doubleClickRoom(open);
+    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().isShown(); }, 10000ms));
+    EXPECT_EQ(readFile(QStringLiteral("alice/blood/cryptic.map")), map);
+    EXPECT_FALSE(progress.isEmpty());
+    EXPECT_EQ(alice.lobby().fileTransfers().value(), map.size());
+    EXPECT_EQ(alice.roomWindow().joinTarget().hostAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(alice.roomWindow().joinTarget().roomPort, QStringLiteral("8600"));
+    EXPECT_EQ(alice.roomWindow().joinTarget().sourcePort, QStringLiteral("NBlood"));
+    alice.roomWindow().close();
+
+    // The protected room: a wrong password is refused, the right one opens it.
+    m_dialogs.queueText(QStringLiteral("guess"));
+    alice.lobby().doubleClickRoom(locked);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_dialogs.texts().contains(
+            QStringLiteral("Unable to join the room as the password you entered was incorrect!"));
+    }));
+    pumpEvents(200ms);
+    EXPECT_FALSE(alice.roomWindow().isShown());
+    m_dialogs.queueText(QStringLiteral("opensesame"));
+    alice.lobby().doubleClickRoom(locked);
+    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().isShown(); }));
+    EXPECT_EQ(alice.roomWindow().joinTarget().hostAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(alice.roomWindow().joinTarget().roomPort, QStringLiteral("8700"));
+    EXPECT_EQ(alice.roomWindow().joinTarget().sourcePort, QStringLiteral("hDuke"));
+}
+
+}  // namespace
+}  // namespace quorvane::testing
