@@ -1,0 +1,169 @@
+// quorvane-load: measures a chat server from outside with N signed-in members and one sender:
+// sign-in storm time, memory per connection, chat lines delivered per second, and latency at
+// 10 messages a second. Speaks the master protocol or IRC, so the same run measures both.
+#include "Dialect.h"
+#include "LoadGenerator.h"
+#include "ProcessStats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace quorvane::bench;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Options {
+    std::string dialect = "master";
+    std::string host = "127.0.0.1";
+    int port = 4445;
+    pid_t pid = 0;
+    std::size_t members = 1000;
+    std::size_t lines = 1000;
+    std::size_t lineBytes = 82;
+    int latencySeconds = 5;
+    int timeoutSeconds = 120;
+    double connectRate = 0;  // connections opened per second; 0 opens all at once
+    bool stormOnly = false;
+};
+
+void usage() {
+    std::fputs(
+        "Usage: quorvane-load --dialect master|irc --port N --pid SERVER_PID\n"
+        "         [--host 127.0.0.1] [--members 1000] [--lines 1000] [--line-bytes 82]\n"
+        "         [--latency-seconds 5] [--timeout 120]\n",
+        stderr);
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const char* value = argv[i + 1];
+        if (name == "--dialect") {
+            options.dialect = value;
+        } else if (name == "--host") {
+            options.host = value;
+        } else if (name == "--port") {
+            options.port = std::atoi(value);
+        } else if (name == "--pid") {
+            options.pid = std::atoi(value);
+        } else if (name == "--members") {
+            options.members = std::strtoul(value, nullptr, 10);
+        } else if (name == "--lines") {
+            options.lines = std::strtoul(value, nullptr, 10);
+        } else if (name == "--line-bytes") {
+            options.lineBytes = std::strtoul(value, nullptr, 10);
+        } else if (name == "--latency-seconds") {
+            options.latencySeconds = std::atoi(value);
+        } else if (name == "--timeout") {
+            options.timeoutSeconds = std::atoi(value);
+        } else if (name == "--connect-rate") {
+            options.connectRate = std::atof(value);
+        } else if (name == "--storm-only") {
+            options.stormOnly = std::string(value) == "yes";
+        } else {
+            return false;
+        }
+    }
+    return argc % 2 == 1 && options.pid > 0 && options.members > 0;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+double secondsSince(LoadGenerator::Clock::time_point start) {
+    return std::chrono::duration<double>(LoadGenerator::Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    const auto dialect = makeDialect(options.dialect);
+    if (!dialect) {
+        usage();
+        return 2;
+    }
+    const std::chrono::milliseconds limit = std::chrono::seconds(options.timeoutSeconds);
+    const std::size_t clients = options.members + 1;  // client 0 is the sender
+    LoadGenerator generator(*dialect, options.host, static_cast<std::uint16_t>(options.port));
+
+    // Sign-in storm: everyone at once, done when each has the list of who is there.
+    const long rssBefore = residentKiB(options.pid);
+    const double cpuBefore = cpuSeconds(options.pid);
+    const auto stormStart = LoadGenerator::Clock::now();
+    if (!generator.connectAll(clients, options.connectRate)) {
+        std::perror("connect");
+        return 1;
+    }
+    const bool stormDone = generator.runUntil(
+        [&] { return generator.signedIn() + generator.failed() >= clients; }, limit);
+    const double stormSeconds = secondsSince(stormStart);
+    generator.settle(500ms, limit);
+    const double stormCpu = cpuSeconds(options.pid) - cpuBefore;
+    const long rssAfter = residentKiB(options.pid);
+    const double kibPerConnection =
+        static_cast<double>(rssAfter - rssBefore) / static_cast<double>(clients);
+    if (options.stormOnly) {
+        std::printf(
+            "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f "
+            "signed_in=%zu failed_connections=%zu\n",
+            dialect->name(), options.members, options.connectRate, stormSeconds,
+            stormDone ? "" : "(timeout)", stormCpu, generator.signedIn(), generator.failed());
+        return 0;
+    }
+
+    // Chat relay: the sender blasts its lines; done when every member has all of them.
+    const std::size_t overhead = dialect->chat("").size();
+    const std::string text(options.lineBytes > overhead ? options.lineBytes - overhead : 1, 'x');
+    const std::uint64_t expected = static_cast<std::uint64_t>(options.members) * options.lines;
+    const std::uint64_t chatsBefore = generator.chatsReceived();
+    const auto relayStart = LoadGenerator::Clock::now();
+    for (std::size_t i = 0; i < options.lines; ++i) {
+        generator.sendChat(text);
+    }
+    const bool relayDone = generator.runUntil(
+        [&] { return generator.chatsReceived() - chatsBefore >= expected; }, limit);
+    const double relaySeconds = secondsSince(relayStart);
+    const std::uint64_t relayed = generator.chatsReceived() - chatsBefore;
+    const double delivered = static_cast<double>(relayed) / relaySeconds;
+    generator.settle(300ms, limit);
+
+    // Latency: one timestamped line every 100 ms.
+    generator.latencies().clear();
+    const int messages = options.latencySeconds * 10;
+    const auto latencyStart = LoadGenerator::Clock::now();
+    for (int k = 0; k < messages; ++k) {
+        generator.runUntil([&] { return LoadGenerator::Clock::now() >= latencyStart + k * 100ms; },
+                           limit);
+        generator.sendChat(LoadGenerator::stampedText(text.size()));
+    }
+    const std::size_t samples = options.members * static_cast<std::size_t>(messages);
+    generator.runUntil([&] { return generator.latencies().size() >= samples; }, 10s);
+    const double p50 = percentile(generator.latencies(), 0.50) / 1000.0;
+    const double p99 = percentile(generator.latencies(), 0.99) / 1000.0;
+
+    std::printf(
+        "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f kib_per_conn=%.2f "
+        "relay_lines=%llu relay_s=%.3f%s delivered_lines_per_s=%.0f latency_samples=%zu "
+        "p50_ms=%.3f p99_ms=%.3f signed_in=%zu failed_connections=%zu\n",
+        dialect->name(), options.members, options.connectRate, stormSeconds,
+        stormDone ? "" : "(timeout)", stormCpu, kibPerConnection,
+        static_cast<unsigned long long>(relayed), relaySeconds, relayDone ? "" : "(timeout)",
+        delivered, generator.latencies().size(), p50, p99, generator.signedIn(),
+        generator.failed());
+    return 0;
+}
