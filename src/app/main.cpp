@@ -1,5 +1,4 @@
 // Quorvane: the lobby and launcher.
-#include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "views/ProgramView.h"
 #include "views/QtDialogs.h"
@@ -10,7 +9,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvane"));
-    app.setApplicationDisplayName(QString::fromLatin1(quorvane::MainWindow::kTitle));
     // The main window's closing steps decide when the program ends.
     app.setQuitOnLastWindowClosed(false);
 

@@ -124,7 +124,6 @@ QIcon MainWindowView::padlockIcon() {
 }
 
 MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
-    setStyleSheet(style::mainWindowSheet());
     bindMenuBar(menuBar(), logic.menuBar());
 
     auto* central = new QWidget(this);
@@ -170,6 +169,8 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     chatRow->addWidget(m_send);
     layout->addLayout(chatRow);
 
+    // The look stays on the lobby itself, so dialogs opened over the window keep the normal one.
+    central->setStyleSheet(style::mainWindowSheet());
     setCentralWidget(central);
     WindowBinding::bind(this, logic);
 }
