@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         program.lobby().ReceiveMessage(line);
         rooms->viewport()->repaint();
     });
+    const Figures repaintOnly = measure([&] { rooms->viewport()->repaint(); });
     if (program.lobby().rooms().rowCount() != kRooms) {
         std::fprintf(stderr, "rooms list has %d rows\n", program.lobby().rooms().rowCount());
         return 1;
@@ -99,5 +100,7 @@ int main(int argc, char** argv) {
                 parse.slowestMs);
     std::printf("handled and repainted: median %.3f ms, slowest %.3f ms (aim: under 5 ms)\n",
                 shown.medianMs, shown.slowestMs);
+    std::printf("of which the repaint:  median %.3f ms, slowest %.3f ms\n", repaintOnly.medianMs,
+                repaintOnly.slowestMs);
     return 0;
 }
