@@ -57,7 +57,15 @@ bool MasterLink::sendLine(const QString& text, QString* error) {
         }
         return false;
     }
-    const std::string bytes = net::encodeLine(text.toStdString());
+    // A line the server could not frame would cost us the connection; it is not sent at all.
+    const std::optional<std::string> encoded = net::encodeLineChecked(text.toStdString());
+    if (!encoded) {
+        if (error) {
+            *error = QStringLiteral("The line is too long to send.");
+        }
+        return false;
+    }
+    const std::string& bytes = *encoded;
     if (m_socket.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size())) {
         if (error) {

@@ -20,6 +20,18 @@ TEST_F(ChatTest, SendingPutsTheLineOnTheWireWithoutALocalEcho) {
     EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
 }
 
+TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
+    signIn();
+    m_lobby->chatEntry().userEdit(QString(20000, u'x'));
+    m_lobby->pressSend();
+    ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
+    m_lobby->chatEntry().userEdit(QStringLiteral("short"));
+    m_lobby->pressSend();
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~short")});
+    EXPECT_TRUE(m_lobby->isConnected());
+}
+
 TEST_F(ChatTest, CooldownHoldsTheEntryThenGivesItTheFocus) {
     signIn();
     QSignalSpy focus(&m_lobby->chatEntry(), &Field::focusRequested);
