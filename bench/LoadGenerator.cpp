@@ -179,6 +179,12 @@ bool LoadGenerator::settle(std::chrono::milliseconds quiet, std::chrono::millise
     return runUntil([&] { return Clock::now() - m_lastByte >= quiet; }, limit);
 }
 
+std::size_t LoadGenerator::liveMembers() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_clients.begin() + 1, m_clients.end(),
+                      [](const Client& client) { return client.fd >= 0 && client.signedIn; }));
+}
+
 void LoadGenerator::sendChat(std::string_view text) {
     m_clients[0].out += m_dialect.chat(text);
     flush(0);

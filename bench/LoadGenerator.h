@@ -42,6 +42,8 @@ class LoadGenerator {
     void sendChat(std::string_view text);
 
     std::size_t signedIn() const { return m_signedIn; }
+    // Members (clients other than 0) signed in and still connected: those a chat line reaches.
+    std::size_t liveMembers() const;
     std::size_t failed() const { return m_failed + (m_openFailed ? 1 : 0); }
     // Chat lines received by every client but 0.
     std::uint64_t chatsReceived() const { return m_chats; }

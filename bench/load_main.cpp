@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
     // Chat relay: the sender blasts its lines; done when every member has all of them.
     const std::size_t overhead = dialect->chat("").size();
     const std::string text(options.lineBytes > overhead ? options.lineBytes - overhead : 1, 'x');
-    const std::uint64_t expected = static_cast<std::uint64_t>(options.members) * options.lines;
+    // Members the server lost or never signed in cannot receive anything; count the others.
+    const std::size_t members = generator.liveMembers();
+    const std::uint64_t expected = static_cast<std::uint64_t>(members) * options.lines;
     const std::uint64_t chatsBefore = generator.chatsReceived();
     const auto relayStart = LoadGenerator::Clock::now();
     for (std::size_t i = 0; i < options.lines; ++i) {
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
                            limit);
         generator.sendChat(LoadGenerator::stampedText(text.size()));
     }
-    const std::size_t samples = options.members * static_cast<std::size_t>(messages);
+    const std::size_t samples = generator.liveMembers() * static_cast<std::size_t>(messages);
     generator.runUntil([&] { return generator.latencies().size() >= samples; }, 10s);
     const double p50 = percentile(generator.latencies(), 0.50) / 1000.0;
     const double p99 = percentile(generator.latencies(), 0.99) / 1000.0;
@@ -159,11 +161,11 @@ int main(int argc, char** argv) {
     std::printf(
         "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f kib_per_conn=%.2f "
         "relay_lines=%llu relay_s=%.3f%s delivered_lines_per_s=%.0f latency_samples=%zu "
-        "p50_ms=%.3f p99_ms=%.3f signed_in=%zu failed_connections=%zu\n",
+        "p50_ms=%.3f p99_ms=%.3f signed_in=%zu live_members=%zu failed_connections=%zu\n",
         dialect->name(), options.members, options.connectRate, stormSeconds,
         stormDone ? "" : "(timeout)", stormCpu, kibPerConnection,
         static_cast<unsigned long long>(relayed), relaySeconds, relayDone ? "" : "(timeout)",
-        delivered, generator.latencies().size(), p50, p99, generator.signedIn(),
+        delivered, generator.latencies().size(), p50, p99, generator.signedIn(), members,
         generator.failed());
     return 0;
 }

@@ -2,7 +2,7 @@
 # Runs quorvane-load against quorvane-master and against Debian's ngircd (flood penalties off)
 # for each member count, with a fresh server for every run, and prints one result line per run:
 #   storm:  every member connects and signs in at once (time until each has its user list)
-#   steady: members connect at 500 a second, then memory, chat relay and latency are measured
+#   steady: members connect at 200 a second, then memory, chat relay and latency are measured
 # ngircd listens with a backlog of 10, so an all-at-once storm makes the kernel drop SYNs and
 # clients retry after 1, 3, 7... seconds; the steady run's pace keeps both servers clear of that.
 # Usage: bench/run-figures.sh [BUILD_DIR] [MEMBER COUNTS...]   (defaults: build, 100 1000 5000)
@@ -70,6 +70,6 @@ measure() {
 for members in "${counts[@]}"; do
     for server in master ngircd; do
         measure "$server" "$members" --storm-only yes --timeout 60
-        measure "$server" "$members" --connect-rate 500 --timeout 120
+        measure "$server" "$members" --connect-rate 200 --timeout 120
     done
 done

@@ -190,6 +190,19 @@ void MasterServer::drop(ClientId client, std::string_view reason) {
     found->second->close();
 }
 
+void MasterServer::flushSoon(std::shared_ptr<Session> session) {
+    if (m_toFlush.empty()) {
+        asio::post(m_io, [this] {
+            std::vector<std::shared_ptr<Session>> sessions;
+            sessions.swap(m_toFlush);
+            for (const auto& each : sessions) {
+                each->flush();
+            }
+        });
+    }
+    m_toFlush.push_back(std::move(session));
+}
+
 void MasterServer::send(ClientId client, const SharedLine& line) {
     const auto found = m_sessions.find(client);
     if (found != m_sessions.end()) {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace quorvane::master {
 
@@ -37,6 +38,9 @@ class MasterServer : private LobbyOutput {
     void handleLine(ClientId client, std::string_view text);
     void sessionEnded(ClientId client);
     void drop(ClientId client, std::string_view reason) override;
+    // Flushes the session once the current handler is done, together with every other session
+    // that got lines from it: one write per session for all the lines one event produced.
+    void flushSoon(std::shared_ptr<Session> session);
 
   private:
     asio::awaitable<void> acceptLoop();
@@ -58,6 +62,7 @@ class MasterServer : private LobbyOutput {
     Lobby m_lobby;
     std::unordered_map<ClientId, std::shared_ptr<Session>> m_sessions;
     std::unordered_map<std::string, std::size_t> m_perAddress;
+    std::vector<std::shared_ptr<Session>> m_toFlush;
     ClientId m_nextClient = 1;
     asio::steady_timer m_userListWake;
     asio::steady_timer m_timedUserListTimer;

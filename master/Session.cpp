@@ -3,7 +3,16 @@
 #include "MasterServer.h"
 #include "WireText.h"
 
+#include <algorithm>
+
 namespace quorvane::master {
+
+namespace {
+
+// Lines per gathered write; the kernel takes at most IOV_MAX buffers at once anyway.
+constexpr std::size_t kMaxLinesPerWrite = 256;
+
+}  // namespace
 
 Session::Session(MasterServer& server, ClientId id, asio::ip::tcp::socket socket,
                  std::string address)
@@ -15,6 +24,8 @@ Session::Session(MasterServer& server, ClientId id, asio::ip::tcp::socket socket
       m_acceptedAt(Clock::now()) {}
 
 void Session::start() {
+    std::error_code ignored;
+    m_socket.non_blocking(true, ignored);
     m_wake.expires_at(asio::steady_timer::time_point::max());
     asio::co_spawn(m_socket.get_executor(), readLoop(), asio::detached);
     asio::co_spawn(m_socket.get_executor(), writeLoop(), asio::detached);
@@ -30,13 +41,17 @@ void Session::deliver(const SharedLine& line) {
     }
     m_queuedBytes += line->size();
     m_pending.push_back(line);
-    if (m_pending.size() == 1) {
-        m_wake.cancel_one();
+    if (!m_writing && !m_flushQueued) {
+        m_flushQueued = true;
+        m_server.flushSoon(shared_from_this());
     }
 }
 
 void Session::deliverUserList(const SharedLine& line) {
-    if (m_userListSlot != kNoSlot && !m_closed) {
+    // Only a list no write has started on may be replaced.
+    const bool replaceable = m_userListSlot != kNoSlot && m_userListSlot >= m_inFlight &&
+                             !(m_userListSlot == 0 && m_firstOffset > 0);
+    if (replaceable && !m_closed) {
         SharedLine& queued = m_pending[m_userListSlot];
         m_queuedBytes = m_queuedBytes - queued->size() + line->size();
         queued = line;
@@ -45,6 +60,59 @@ void Session::deliverUserList(const SharedLine& line) {
     deliver(line);
     if (!m_closed) {
         m_userListSlot = m_pending.size() - 1;
+    }
+}
+
+std::vector<asio::const_buffer> Session::queuedBuffers(std::size_t lines) const {
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        buffers.push_back(asio::buffer(*m_pending[i]) + (i == 0 ? m_firstOffset : 0));
+    }
+    return buffers;
+}
+
+void Session::consume(std::size_t bytes) {
+    std::size_t done = 0;
+    while (bytes > 0) {
+        const std::size_t left = m_pending[done]->size() - m_firstOffset;
+        if (bytes < left) {
+            m_firstOffset += bytes;
+            m_queuedBytes -= bytes;
+            break;
+        }
+        bytes -= left;
+        m_queuedBytes -= left;
+        m_firstOffset = 0;
+        ++done;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(done));
+    m_inFlight -= std::min(m_inFlight, done);
+    if (m_userListSlot != kNoSlot) {
+        m_userListSlot = m_userListSlot >= done ? m_userListSlot - done : kNoSlot;
+    }
+    if (m_pending.empty() && m_pending.capacity() > 64) {
+        std::vector<SharedLine>().swap(m_pending);  // give back what a burst needed
+    }
+}
+
+void Session::flush() {
+    m_flushQueued = false;
+    if (m_closed || m_writing || m_pending.empty()) {
+        return;
+    }
+    std::error_code error;
+    const std::size_t written =
+        m_socket.write_some(queuedBuffers(std::min(m_pending.size(), kMaxLinesPerWrite)), error);
+    if (error && error != asio::error::would_block && error != asio::error::try_again) {
+        close();
+        return;
+    }
+    consume(written);
+    if (!m_pending.empty()) {
+        // The socket is full: the writer coroutine waits for room.
+        m_writing = true;
+        m_wake.cancel_one();
     }
 }
 
@@ -60,7 +128,6 @@ void Session::close() {
 
 asio::awaitable<void> Session::readLoop() {
     const auto self = shared_from_this();
-    m_socket.non_blocking(true);
     while (!m_closed) {
         std::error_code error;
         co_await m_socket.async_wait(asio::ip::tcp::socket::wait_read,
@@ -103,30 +170,23 @@ bool Session::handleReceived(std::size_t bytes) {
 asio::awaitable<void> Session::writeLoop() {
     const auto self = shared_from_this();
     while (!m_closed) {
-        if (m_pending.empty()) {
+        if (!m_writing || m_pending.empty()) {
+            m_writing = false;
             std::error_code ignored;
             m_wake.expires_at(asio::steady_timer::time_point::max());
             co_await m_wake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
             continue;
         }
-        std::vector<SharedLine> writing;
-        writing.swap(m_pending);
-        m_userListSlot = kNoSlot;
-        std::vector<asio::const_buffer> buffers;
-        buffers.reserve(writing.size());
-        std::size_t bytes = 0;
-        for (const SharedLine& line : writing) {
-            buffers.emplace_back(asio::buffer(*line));
-            bytes += line->size();
-        }
+        m_inFlight = std::min(m_pending.size(), kMaxLinesPerWrite);
         std::error_code error;
-        co_await asio::async_write(m_socket, buffers,
-                                   asio::redirect_error(asio::use_awaitable, error));
-        if (error) {
+        const std::size_t written = co_await asio::async_write(
+            m_socket, queuedBuffers(m_inFlight), asio::redirect_error(asio::use_awaitable, error));
+        if (error || m_closed) {
             close();
             break;
         }
-        m_queuedBytes -= bytes;
+        consume(written);
+        m_inFlight = 0;
     }
 }
 
