@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +287,34 @@ TEST(MasterServerTest, ARoomsListTooLongForOneLineIsCutWithAMatchingCount) {
     EXPECT_LT(*count, 24u);
     EXPECT_GT(*count, 10u);
     EXPECT_EQ(fields.size(), 2 + *count * net::kRoomRecordFields);
+}
+
+TEST(MasterServerTest, AUserListTooLongForOneLineIsCutWithAMatchingCount) {
+    MasterConfig config = testConfig();
+    config.maxPerAddress = 1000;
+    RunningServer server(config);
+    // 33 bytes a name: 520 of them do not fit in 16384 bytes.
+    constexpr int kUsers = 520;
+    std::vector<std::unique_ptr<TestClient>> users;
+    for (int i = 0; i < kUsers; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "user%028d", i);
+        users.push_back(std::make_unique<TestClient>(server.port()));
+        users.back()->signIn(name);
+    }
+    sync(*users.back());
+    TestClient watcher(server.port());
+    watcher.signIn("watcher");
+    const auto list = watcher.waitFor("UserListUpdate,", true);
+    ASSERT_TRUE(list);
+    EXPECT_LE(list->size() + 2, 16384u);
+    const net::Fields items = net::Fields::split(*list, net::kListSeparator);
+    const auto count = net::parseCount(items.at(1));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(items.size(), *count + 2);
+    EXPECT_GT(*count, 400u);
+    EXPECT_LT(*count, 520u);
+    EXPECT_EQ(items.at(2), "user0000000000000000000000000000");
 }
 
 }  // namespace
