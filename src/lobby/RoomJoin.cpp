@@ -14,6 +14,7 @@
 #include "shell/Timing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -92,6 +93,15 @@ void RoomJoin::doubleClickRoom(int row) {
                       });
 }
 
+bool RoomJoin::configurationReadable() const {
+    // An absent file just means defaults; one that is there but cannot be opened is worth saying.
+    if (!QFileInfo::exists(m_config.path())) {
+        return true;
+    }
+    QFile file(m_config.path());
+    return file.open(QIODevice::ReadOnly);
+}
+
 bool RoomJoin::checkSourcePort(const GameSetup& setup, const QString& roomSourcePort) {
     if (roomSourcePort != setup.sourcePort) {
         return false;  // a port that cannot be launched: no message, no room window
@@ -131,6 +141,12 @@ void RoomJoin::continueJoin(const Join& join) {
                  QStringLiteral("/bloodcontent/uploaded_files/")};
     } else {
         return;
+    }
+    if (!configurationReadable()) {
+        m_elements.log.append(
+            QStringLiteral("There was an error trying to read the quorv.cfg "
+                           "file!  Try running the program with Admin "
+                           "Privilages! "));
     }
     const QString folder = m_config.readText(kUsermaps, setup.folderKey);
     bool ready = false;

@@ -67,6 +67,7 @@ class RoomJoin : public QObject {
     };
 
     void continueJoin(const Join& join);
+    bool configurationReadable() const;
     bool checkSourcePort(const GameSetup& setup, const QString& roomSourcePort);
     void runMapStep(const QString& folder, const QString& repositoryPath, const QString& map,
                     std::function<void()> then);

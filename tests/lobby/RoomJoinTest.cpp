@@ -258,6 +258,24 @@ TEST_F(RoomJoinTest, CancellingTheBoxKeepsThePreviousJoinsPassword) {
     EXPECT_EQ(m_master.lines()[1], QStringLiteral("CheckRoomPass~7~first~hDuke~1.2.3.4~8501"));
 }
 
+TEST_F(RoomJoinTest, AnUnreadableConfigurationIsReportedAndTheJoinGoesOnWithDefaults) {
+    // A folder where the file should be: it exists but cannot be read as a file.
+    QDir(sandboxPath()).mkpath(QStringLiteral("unreadable/quorv.cfg"));
+    m_config = std::make_unique<ConfigStore>(sandboxPath(QStringLiteral("unreadable/quorv.cfg")));
+    makeLobby();
+    listRoom(QStringLiteral("0"), kDuke, QStringLiteral("hDuke"));
+    const int logged = static_cast<int>(m_lobby->log().lines().size());
+    m_lobby->doubleClickRoom(0);
+    EXPECT_EQ(
+        logSince(logged),
+        (QStringList{QStringLiteral("There was an error trying to read the quorv.cfg file!  "
+                                    "Try running the program with Admin Privilages! "),
+                     QString(), QStringLiteral("Your UserMaps directory location is invalid!"),
+                     QStringLiteral("You cannot join a game without setting up the game "
+                                    "first!"),
+                     QString()}));
+}
+
 TEST_F(RoomJoinTest, AShortPasswordAnswerReadsMissingFieldsAsEmpty) {
     m_lobby->ReceiveMessage(QStringLiteral("RoomPassCorrect~NBlood"));
     EXPECT_TRUE(m_lobby->join().roomOpenFlag());
