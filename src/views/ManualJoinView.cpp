@@ -5,12 +5,14 @@
 #include "views/KeyFilters.h"
 #include "views/WindowBinding.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace quorvane {
 
@@ -21,8 +23,8 @@ constexpr int kPortMaxLength = 5;
 ManualJoinView::ManualJoinView(ManualJoinWindow& logic, QWidget* owner)
     : QWidget(nullptr, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
 
     layout->addWidget(new QLabel(QStringLiteral("IP Address:"), this), 0, 0);
     m_ipAddress = new QLineEdit(this);
@@ -42,7 +44,12 @@ ManualJoinView::ManualJoinView(ManualJoinWindow& logic, QWidget* owner)
     m_note = new QPlainTextEdit(this);
     m_note->setReadOnly(true);
     m_note->setPlainText(ManualJoinWindow::note().join(u'\n'));
-    m_note->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Small enough that the three lines fit the window's designed size unwrapped.
+    QFont noteFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    noteFont.setPixelSize(10);
+    m_note->setFont(noteFont);
+    m_note->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_note->document()->setDocumentMargin(2);
     m_note->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: yellow; }"));
     m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
