@@ -7,6 +7,7 @@ namespace quorvane {
 MasterLink::MasterLink(QString address, quint16 port, QObject* parent)
     : QObject(parent), m_address(std::move(address)), m_port(port), m_socket(this) {
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_attempting = false;
         m_wasConnected = true;
         m_decoder = net::LineDecoder();
         Q_EMIT connected();
@@ -33,6 +34,7 @@ void MasterLink::connectToServer() {
     ++m_generation;  // anything still queued from an earlier connection is stale now
     m_closing = false;
     m_wasConnected = false;
+    m_attempting = true;
     m_socket.connectToHost(m_address, m_port);
 }
 
@@ -42,6 +44,7 @@ void MasterLink::close() {
     }
     ++m_generation;
     m_closing = true;
+    m_attempting = false;
     const bool wasConnected = isConnected();
     m_socket.abort();
     m_wasConnected = false;
@@ -108,8 +111,10 @@ void MasterLink::handleError(QAbstractSocket::SocketError) {
     if (m_closing) {
         return;
     }
-    if (!m_wasConnected) {
-        // The attempt itself failed; the socket never got as far as connected().
+    if (m_attempting) {
+        // The attempt itself failed; the socket never got as far as connected(). Reported once
+        // however many errors the socket raises on the way down.
+        m_attempting = false;
         Q_EMIT connectFailed(m_socket.errorString());
     } else if (m_socket.state() == QAbstractSocket::UnconnectedState) {
         handleDisconnected();

@@ -53,6 +53,7 @@ class MasterLink : public QObject {
     net::LineDecoder m_decoder;
     bool m_closing = false;
     bool m_wasConnected = false;
+    bool m_attempting = false;
     // Lines already queued when the program closes the link are dropped with it.
     quint64 m_generation = 0;
 };
