@@ -128,21 +128,32 @@ void Session::close() {
 
 asio::awaitable<void> Session::readLoop() {
     const auto self = shared_from_this();
+    bool drained = true;
     while (!m_closed) {
         std::error_code error;
-        co_await m_socket.async_wait(asio::ip::tcp::socket::wait_read,
-                                     asio::redirect_error(asio::use_awaitable, error));
+        if (drained) {
+            co_await m_socket.async_wait(asio::ip::tcp::socket::wait_read,
+                                         asio::redirect_error(asio::use_awaitable, error));
+        } else {
+            // Readiness is reported once per arrival, so a read that filled the buffer must be
+            // followed by another without waiting; let the other connections have a turn first.
+            co_await asio::post(m_socket.get_executor(),
+                                asio::redirect_error(asio::use_awaitable, error));
+        }
         if (error || m_closed) {
             break;
         }
-        const std::size_t bytes = m_socket.read_some(
-            asio::buffer(m_server.readBuffer().data(), m_server.readBuffer().size()), error);
+        const std::span<char> buffer = m_server.readBuffer();
+        const std::size_t bytes =
+            m_socket.read_some(asio::buffer(buffer.data(), buffer.size()), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
+            drained = true;
             continue;
         }
         if (error || !handleReceived(bytes)) {
             break;
         }
+        drained = bytes < buffer.size();
     }
     m_server.sessionEnded(m_id);
 }

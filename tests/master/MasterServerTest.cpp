@@ -237,6 +237,27 @@ TEST(MasterServerTest, UnknownAndEmptyLinesAreIgnored) {
     EXPECT_EQ(client.readLine(), "YourRemoteIP~127.0.0.1");
 }
 
+TEST(MasterServerTest, MoreThanOneReadsWorthAtOnceIsHandledWithoutWaitingForMore) {
+    RunningServer server;
+    TestClient client(server.port());
+    client.signIn("alice");
+    EXPECT_TRUE(client.waitFor("UserListUpdate,1,alice"));
+    std::string burst;
+    for (int i = 0; i < 200; ++i) {
+        burst += "Globalchat~alice~" + std::to_string(i) + "~" + std::string(1000, 'b') + "\r\n";
+    }
+    burst += "ClientRequestRemoteIP\r\n";
+    client.sendRaw(burst);  // then nothing more: the server must not wait for another arrival
+    int chats = 0;
+    while (auto line = client.readLine(2000ms)) {
+        if (*line == "YourRemoteIP~127.0.0.1") {
+            break;
+        }
+        chats += line->starts_with("Globalchat~alice~") ? 1 : 0;
+    }
+    EXPECT_EQ(chats, 200);
+}
+
 TEST(MasterServerTest, ALineOver16384BytesClosesOnlyThatConnection) {
     RunningServer server;
     TestClient bystander(server.port());
