@@ -1,11 +1,12 @@
 #include "shell/ConfigStore.h"
 
+#include "platform/FileLock.h"
+
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 #include <string>
@@ -14,24 +15,9 @@ namespace quorvane {
 
 namespace {
 
-// A write of this small file takes milliseconds. A copy that crashed while holding the lock is
-// normally recognised at once by its process id; one that died before writing its id into the
-// lock file is recognised by the lock's age, so the wait must outlast the stale time.
-constexpr int kStaleLockMs = 2000;
-constexpr int kLockWaitMs = 3000;
-
-class FileLock {
-  public:
-    explicit FileLock(const QString& configPath) : m_lock(configPath + QStringLiteral(".lock")) {
-        m_lock.setStaleLockTime(kStaleLockMs);
-        m_locked = m_lock.tryLock(kLockWaitMs);
-    }
-    bool locked() const { return m_locked; }
-
-  private:
-    QLockFile m_lock;
-    bool m_locked = false;
-};
+// A write of this small file takes milliseconds; a writer that waits longer than this for
+// another copy of the program gives up rather than freeze the window.
+constexpr std::chrono::milliseconds kLockWait{3000};
 
 // Loads the file into `ini`. A missing file is an empty one; an unreadable one is an error.
 bool load(const QString& path, CSimpleIniA& ini) {
@@ -79,8 +65,8 @@ bool ConfigStore::writeText(const QString& section, const QString& key, const QS
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
         return false;
     }
-    FileLock lock(m_path);
-    if (!lock.locked()) {
+    platform::FileLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWait)) {
         return false;
     }
     CSimpleIniA ini;

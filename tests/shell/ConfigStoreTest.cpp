@@ -149,5 +149,41 @@ TEST_F(ConfigStoreTest, AKilledWriterNeverLeavesATornFile) {
         config.writeText(QStringLiteral("Keep"), QStringLiteral("Me"), QStringLiteral("still")));
 }
 
+TEST_F(ConfigStoreTest, ConcurrentWritersNeverLoseEachOthersKeys) {
+    // Each write is load-change-save; without the lock two copies of the program would each save
+    // a file missing the other's latest key.
+    const QString path = sandboxPath(QStringLiteral("quorv.cfg"));
+    constexpr int kKeysEach = 40;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 3; ++writer) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ConfigStore config(path);
+            bool allWritten = true;
+            for (int i = 0; i < kKeysEach; ++i) {
+                allWritten &= config.writeText(QStringLiteral("Writer %1").arg(writer),
+                                               QStringLiteral("Key %1").arg(i), QString::number(i));
+            }
+            _exit(allWritten ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ConfigStore config(path);
+    for (int writer = 0; writer < 3; ++writer) {
+        for (int i = 0; i < kKeysEach; ++i) {
+            EXPECT_EQ(config.readText(QStringLiteral("Writer %1").arg(writer),
+                                      QStringLiteral("Key %1").arg(i)),
+                      QString::number(i))
+                << writer << "/" << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
