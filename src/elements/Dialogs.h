@@ -26,8 +26,9 @@ class Dialogs {
                              Done done = {}) = 0;
     // A question with "Yes" and "No" buttons.
     virtual void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) = 0;
+    // The box opens holding initialText.
     virtual void askText(const QString& caption, const QString& prompt, Echo echo,
-                         TextAnswer answer) = 0;
+                         const QString& initialText, TextAnswer answer) = 0;
     // filter is in Qt's form, "Description (*.exe)".
     virtual void chooseOpenFile(const QString& caption, const QString& startFolder,
                                 const QString& filter, TextAnswer answer) = 0;

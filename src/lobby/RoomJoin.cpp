@@ -85,7 +85,7 @@ void RoomJoin::doubleClickRoom(int row) {
     }
     const QString previous = m_target.password;
     m_dialogs.askText(QStringLiteral("Room is Passworded"),
-                      QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal,
+                      QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal, previous,
                       [this, join, previous](std::optional<QString> password) {
                           // Cancelling keeps what the box held: the previous join's password.
                           m_target.password = password.value_or(previous);

@@ -50,11 +50,12 @@ void QtDialogs::askYesNo(const QString& caption, const QString& text, YesNoAnswe
 }
 
 void QtDialogs::askText(const QString& caption, const QString& prompt, Echo echo,
-                        TextAnswer answer) {
+                        const QString& initialText, TextAnswer answer) {
     auto* dialog = new QInputDialog(m_parent);
     dialog->setWindowTitle(caption);
     dialog->setLabelText(prompt);
     dialog->setTextEchoMode(echo == Echo::Password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog->setTextValue(initialText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QInputDialog::finished, dialog,
                      [dialog, answer = std::move(answer)](int result) {

@@ -54,8 +54,8 @@ void ScriptedDialogs::askYesNo(const QString& caption, const QString& text, YesN
 }
 
 void ScriptedDialogs::askText(const QString& caption, const QString& prompt, Echo,
-                              TextAnswer answer) {
-    m_shown.push_back({QStringLiteral("text"), caption, prompt});
+                              const QString& initialText, TextAnswer answer) {
+    m_shown.push_back({QStringLiteral("text"), caption, prompt, initialText});
     if (answer) {
         answer(nextText());
     }

@@ -16,7 +16,8 @@ class ScriptedDialogs : public Dialogs {
     struct Shown {
         QString kind;  // "message", "yesno", "text", "openfile", "folder"
         QString caption;
-        QString text;  // the message, question or prompt; the filter for "openfile"
+        QString text;              // the message, question or prompt; the filter for "openfile"
+        QString initialText = {};  // what a text box opened with
     };
 
     // Answers given in order; a question with no answer queued gets "No" / cancelled.
@@ -34,7 +35,7 @@ class ScriptedDialogs : public Dialogs {
     void showMessage(const QString& caption, const QString& text, Icon icon, Done done) override;
     void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) override;
     void askText(const QString& caption, const QString& prompt, Echo echo,
-                 TextAnswer answer) override;
+                 const QString& initialText, TextAnswer answer) override;
     void chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter,
                         TextAnswer answer) override;
     void chooseFolder(const QString& caption, const QString& startFolder,

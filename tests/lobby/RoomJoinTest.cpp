@@ -246,7 +246,7 @@ TEST_F(RoomJoinTest, AWrongPasswordShowsTheMessageAndOpensNothing) {
     EXPECT_EQ(opened.count(), 0);
 }
 
-TEST_F(RoomJoinTest, CancellingTheBoxKeepsThePreviousJoinsPassword) {
+TEST_F(RoomJoinTest, TheBoxStartsWithAndCancellingKeepsThePreviousJoinsPassword) {
     configureEverything();
     signIn();
     listRoom(QStringLiteral("1"), kDuke, QStringLiteral("hDuke"));
@@ -256,6 +256,9 @@ TEST_F(RoomJoinTest, CancellingTheBoxKeepsThePreviousJoinsPassword) {
     m_lobby->doubleClickRoom(0);
     ASSERT_TRUE(m_master.waitForLines(2));
     EXPECT_EQ(m_master.lines()[1], QStringLiteral("CheckRoomPass~7~first~hDuke~1.2.3.4~8501"));
+    ASSERT_EQ(m_dialogs.shown().size(), 2u);
+    EXPECT_EQ(m_dialogs.shown()[0].initialText, QString());
+    EXPECT_EQ(m_dialogs.shown()[1].initialText, QStringLiteral("first"));
 }
 
 TEST_F(RoomJoinTest, AnUnreadableConfigurationIsReportedAndTheJoinGoesOnWithDefaults) {
