@@ -115,6 +115,7 @@ void LoadGenerator::handleReadable(std::size_t index) {
         if (got < 0) {
             return;
         }
+        const bool drained = static_cast<std::size_t>(got) < sizeof buffer;
         m_lastByte = Clock::now();
         std::string& in = m_clients[index].in;
         in.append(buffer, static_cast<std::size_t>(got));
@@ -128,6 +129,9 @@ void LoadGenerator::handleReadable(std::size_t index) {
             start = lf + 1;
         }
         in.erase(0, start);
+        if (drained) {
+            return;  // a short read emptied the socket; the next arrival raises a new event
+        }
     }
 }
 

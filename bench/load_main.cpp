@@ -157,15 +157,17 @@ int main(int argc, char** argv) {
     generator.runUntil([&] { return generator.latencies().size() >= samples; }, 10s);
     const double p50 = percentile(generator.latencies(), 0.50) / 1000.0;
     const double p99 = percentile(generator.latencies(), 0.99) / 1000.0;
+    const double slowest = percentile(generator.latencies(), 1.0) / 1000.0;
 
     std::printf(
         "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f kib_per_conn=%.2f "
         "relay_lines=%llu relay_s=%.3f%s delivered_lines_per_s=%.0f latency_samples=%zu "
-        "p50_ms=%.3f p99_ms=%.3f signed_in=%zu live_members=%zu failed_connections=%zu\n",
+        "p50_ms=%.3f p99_ms=%.3f max_ms=%.3f signed_in=%zu live_members=%zu "
+        "failed_connections=%zu\n",
         dialect->name(), options.members, options.connectRate, stormSeconds,
         stormDone ? "" : "(timeout)", stormCpu, kibPerConnection,
         static_cast<unsigned long long>(relayed), relaySeconds, relayDone ? "" : "(timeout)",
-        delivered, generator.latencies().size(), p50, p99, generator.signedIn(), members,
+        delivered, generator.latencies().size(), p50, p99, slowest, generator.signedIn(), members,
         generator.failed());
     return 0;
 }
