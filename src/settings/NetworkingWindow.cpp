@@ -22,10 +22,9 @@ const QString kUpnpKey = QStringLiteral("UPnP Checkbox");
 
 NetworkingWindow::NetworkingWindow(ConfigStore& config, MainWindow& mainWindow, Lobby& lobby,
                                    QObject* parent)
-    : WindowLogic(QString::fromLatin1(kTitle), QSize(488, 491), parent),
-      m_config(config),
-      m_lobby(lobby),
-      m_mainControls(mainWindow, lobby) {
+    : SettingsWindow(QString::fromLatin1(kTitle), QSize(488, 491), config, mainWindow, lobby,
+                     parent),
+      m_lobby(lobby) {
     // The main window's nickname follows this one through every change: typing, loading, and
     // the "NoNick" the save step puts in.
     connect(&m_nickname, &Field::changed, this,
@@ -58,27 +57,6 @@ QStringList NetworkingWindow::portForwardingNote() {
         QString(),
         QStringLiteral("Then they get automatically sent to anyone joining your room."),
     };
-}
-
-void NetworkingWindow::onActivated() {
-    m_mainControls.disable();
-    if (m_config.exists()) {
-        load();
-    }
-}
-
-void NetworkingWindow::onFocusLost() {
-    save();
-}
-
-bool NetworkingWindow::onCloseRequested() {
-    // Closing by the close box hides the window before it reports losing the focus.
-    save();
-    return true;
-}
-
-void NetworkingWindow::onClosed() {
-    m_mainControls.restore();
 }
 
 void NetworkingWindow::load() {

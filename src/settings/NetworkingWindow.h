@@ -6,8 +6,7 @@
 
 #include "elements/Field.h"
 #include "elements/TickBox.h"
-#include "elements/WindowLogic.h"
-#include "settings/MainWindowControls.h"
+#include "settings/SettingsWindow.h"
 
 #include <QStringList>
 
@@ -17,7 +16,7 @@ class ConfigStore;
 class Lobby;
 class MainWindow;
 
-class NetworkingWindow : public WindowLogic {
+class NetworkingWindow : public SettingsWindow {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "Multiplayer and networking";
@@ -46,18 +45,11 @@ class NetworkingWindow : public WindowLogic {
     static QStringList portForwardingNote();
 
   protected:
-    void onActivated() override;
-    void onFocusLost() override;
-    bool onCloseRequested() override;
-    void onClosed() override;
+    void load() override;
+    void save() override;
 
   private:
-    void load();
-    void save();
-
-    ConfigStore& m_config;
     Lobby& m_lobby;
-    MainWindowControls m_mainControls;
     Field m_nickname{QString::fromLatin1(kDesignedNickname)};
     Field m_inGameNickname{QString::fromLatin1(kDesignedInGameNickname)};
     Field m_gamePort{QString::fromLatin1(kDesignedGamePort)};

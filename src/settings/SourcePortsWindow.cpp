@@ -41,10 +41,9 @@ QString storedPath(const QString& path) {
 
 SourcePortsWindow::SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MainWindow& mainWindow,
                                      Lobby& lobby, QObject* parent)
-    : WindowLogic(QString::fromLatin1(kTitle), QSize(594, 461), parent),
-      m_config(config),
+    : SettingsWindow(QString::fromLatin1(kTitle), QSize(594, 461), config, mainWindow, lobby,
+                     parent),
       m_dialogs(dialogs),
-      m_mainControls(mainWindow, lobby),
       m_hasFolderPicker(systemHasFolderPicker()) {
     for (const SourcePortRow& row : sourcePortRows()) {
         auto elements = std::make_unique<PortElements>(row.caption);
@@ -80,29 +79,12 @@ void SourcePortsWindow::choosePage(int page) {
     Q_EMIT pageChanged(page);
 }
 
-void SourcePortsWindow::onActivated() {
-    m_mainControls.disable();
-    if (m_config.exists()) {
-        load();
-    }
-}
-
-void SourcePortsWindow::onFocusLost() {
-    save();
-}
-
-bool SourcePortsWindow::onCloseRequested() {
-    // Closing by the close box hides the window before it reports losing the focus.
-    save();
-    return true;
-}
-
 void SourcePortsWindow::onClosed() {
     if (m_handingOverToChooser) {
         // The chooser comes back here; the main window stays locked meanwhile.
         return;
     }
-    m_mainControls.restore();
+    SettingsWindow::onClosed();
 }
 
 void SourcePortsWindow::load() {

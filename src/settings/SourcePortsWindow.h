@@ -7,8 +7,7 @@
 #include "elements/Dialogs.h"
 #include "elements/Field.h"
 #include "elements/TickBox.h"
-#include "elements/WindowLogic.h"
-#include "settings/MainWindowControls.h"
+#include "settings/SettingsWindow.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +18,7 @@ class ConfigStore;
 class Lobby;
 class MainWindow;
 
-class SourcePortsWindow : public WindowLogic {
+class SourcePortsWindow : public SettingsWindow {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "Source Ports";
@@ -65,9 +64,8 @@ class SourcePortsWindow : public WindowLogic {
     void usermapsChooserRequested(const QString& startFolder);
 
   protected:
-    void onActivated() override;
-    void onFocusLost() override;
-    bool onCloseRequested() override;
+    void load() override;
+    void save() override;
     void onClosed() override;
 
   private:
@@ -82,14 +80,10 @@ class SourcePortsWindow : public WindowLogic {
         Button locate{QStringLiteral("Locate")};
     };
 
-    void load();
-    void save();
     void applyEnablingRule(int row);
     void keepPicked(Field& field, const QString& path);
 
-    ConfigStore& m_config;
     Dialogs& m_dialogs;
-    MainWindowControls m_mainControls;
     std::vector<std::unique_ptr<PortElements>> m_ports;
     std::vector<std::unique_ptr<UsermapsElements>> m_usermaps;
     int m_currentPage = 0;

@@ -1,0 +1,34 @@
+// What the two settings windows share: while shown they hold the main window's controls
+// disabled; they load from the configuration file each time they become active (when the file
+// exists, so a first start shows the designed values) and save every value each time they lose
+// the focus or are closed, so the file always holds what they show.
+#pragma once
+
+#include "elements/WindowLogic.h"
+#include "settings/MainWindowControls.h"
+
+namespace quorvane {
+
+class ConfigStore;
+class Lobby;
+class MainWindow;
+
+class SettingsWindow : public WindowLogic {
+    Q_OBJECT
+  protected:
+    SettingsWindow(QString title, QSize size, ConfigStore& config, MainWindow& mainWindow,
+                   Lobby& lobby, QObject* parent);
+
+    virtual void load() = 0;
+    virtual void save() = 0;
+
+    void onActivated() override;
+    void onFocusLost() override;
+    bool onCloseRequested() override;
+    void onClosed() override;
+
+    ConfigStore& m_config;
+    MainWindowControls m_mainControls;
+};
+
+}  // namespace quorvane
