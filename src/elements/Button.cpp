@@ -1,24 +1,23 @@
 #include "elements/Button.h"
 
+#include "elements/Change.h"
+
 namespace quorvane {
 
 void Button::setCaption(const QString& caption) {
-    if (caption != m_caption) {
-        m_caption = caption;
+    if (changeValue(m_caption, caption)) {
         Q_EMIT changed();
     }
 }
 
 void Button::setEnabled(bool enabled) {
-    if (enabled != m_enabled) {
-        m_enabled = enabled;
+    if (changeValue(m_enabled, enabled)) {
         Q_EMIT changed();
     }
 }
 
 void Button::setShown(bool shown) {
-    if (shown != m_shown) {
-        m_shown = shown;
+    if (changeValue(m_shown, shown)) {
         Q_EMIT changed();
     }
 }

@@ -1,5 +1,7 @@
 #include "elements/ChoiceList.h"
 
+#include "elements/Change.h"
+
 namespace quorvane {
 
 ChoiceList::ChoiceList(QStringList entries, int chosen, QObject* parent)
@@ -41,15 +43,13 @@ void ChoiceList::setText(const QString& text) {
 }
 
 void ChoiceList::setEnabled(bool enabled) {
-    if (enabled != m_enabled) {
-        m_enabled = enabled;
+    if (changeValue(m_enabled, enabled)) {
         Q_EMIT changed();
     }
 }
 
 void ChoiceList::setEditable(bool editable) {
-    if (editable != m_editable) {
-        m_editable = editable;
+    if (changeValue(m_editable, editable)) {
         Q_EMIT changed();
     }
 }

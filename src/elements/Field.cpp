@@ -1,31 +1,29 @@
 #include "elements/Field.h"
 
+#include "elements/Change.h"
+
 namespace quorvane {
 
 void Field::setText(const QString& text) {
-    if (text != m_text) {
-        m_text = text;
+    if (changeValue(m_text, text)) {
         Q_EMIT changed();
     }
 }
 
 void Field::setEnabled(bool enabled) {
-    if (enabled != m_enabled) {
-        m_enabled = enabled;
+    if (changeValue(m_enabled, enabled)) {
         Q_EMIT changed();
     }
 }
 
 void Field::setReadOnly(bool readOnly) {
-    if (readOnly != m_readOnly) {
-        m_readOnly = readOnly;
+    if (changeValue(m_readOnly, readOnly)) {
         Q_EMIT changed();
     }
 }
 
 void Field::setShown(bool shown) {
-    if (shown != m_shown) {
-        m_shown = shown;
+    if (changeValue(m_shown, shown)) {
         Q_EMIT changed();
     }
 }

@@ -1,10 +1,11 @@
 #include "elements/MenuEntry.h"
 
+#include "elements/Change.h"
+
 namespace quorvane {
 
 void MenuEntry::setEnabled(bool enabled) {
-    if (enabled != m_enabled) {
-        m_enabled = enabled;
+    if (changeValue(m_enabled, enabled)) {
         Q_EMIT changed();
     }
 }

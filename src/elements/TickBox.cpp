@@ -1,17 +1,17 @@
 #include "elements/TickBox.h"
 
+#include "elements/Change.h"
+
 namespace quorvane {
 
 void TickBox::setTicked(bool ticked) {
-    if (ticked != m_ticked) {
-        m_ticked = ticked;
+    if (changeValue(m_ticked, ticked)) {
         Q_EMIT changed();
     }
 }
 
 void TickBox::setEnabled(bool enabled) {
-    if (enabled != m_enabled) {
-        m_enabled = enabled;
+    if (changeValue(m_enabled, enabled)) {
         Q_EMIT changed();
     }
 }

@@ -22,6 +22,24 @@ QMessageBox::Icon toQt(Dialogs::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Opens a file or folder dialog and answers with the one path chosen, or nullopt when cancelled.
+void openFileDialog(QFileDialog* dialog, Dialogs::TextAnswer answer) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, answer = std::move(answer)](int result) {
+                         if (!answer) {
+                             return;
+                         }
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (result == QDialog::Accepted && !chosen.isEmpty()) {
+                             answer(chosen.first());
+                         } else {
+                             answer(std::nullopt);
+                         }
+                     });
+    dialog->open();
+}
+
 }  // namespace
 
 void QtDialogs::showMessage(const QString& caption, const QString& text, Icon icon, Done done) {
@@ -75,20 +93,7 @@ void QtDialogs::chooseOpenFile(const QString& caption, const QString& startFolde
                                const QString& filter, TextAnswer answer) {
     auto* dialog = new QFileDialog(m_parent, caption, startFolder, filter);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, answer = std::move(answer)](int result) {
-                         if (!answer) {
-                             return;
-                         }
-                         const QStringList files = dialog->selectedFiles();
-                         if (result == QDialog::Accepted && !files.isEmpty()) {
-                             answer(files.first());
-                         } else {
-                             answer(std::nullopt);
-                         }
-                     });
-    dialog->open();
+    openFileDialog(dialog, std::move(answer));
 }
 
 void QtDialogs::chooseFolder(const QString& caption, const QString& startFolder,
@@ -96,20 +101,7 @@ void QtDialogs::chooseFolder(const QString& caption, const QString& startFolder,
     auto* dialog = new QFileDialog(m_parent, caption, startFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, answer = std::move(answer)](int result) {
-                         if (!answer) {
-                             return;
-                         }
-                         const QStringList folders = dialog->selectedFiles();
-                         if (result == QDialog::Accepted && !folders.isEmpty()) {
-                             answer(folders.first());
-                         } else {
-                             answer(std::nullopt);
-                         }
-                     });
-    dialog->open();
+    openFileDialog(dialog, std::move(answer));
 }
 
 }  // namespace quorvane
