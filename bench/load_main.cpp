@@ -84,6 +84,75 @@ double secondsSince(LoadGenerator::Clock::time_point start) {
     return std::chrono::duration<double>(LoadGenerator::Clock::now() - start).count();
 }
 
+struct Storm {
+    bool done = false;
+    double seconds = 0;
+    double serverCpu = 0;
+    double kibPerConnection = 0;
+};
+
+// Every client connects and signs in; done when each has the list of who is there.
+Storm signInStorm(LoadGenerator& generator, const Options& options, std::size_t clients,
+                  std::chrono::milliseconds limit) {
+    Storm storm;
+    const long rssBefore = residentKiB(options.pid);
+    const double cpuBefore = cpuSeconds(options.pid);
+    const auto start = LoadGenerator::Clock::now();
+    if (!generator.connectAll(clients, options.connectRate)) {
+        std::perror("connect");
+        return storm;
+    }
+    storm.done = generator.runUntil(
+        [&] { return generator.signedIn() + generator.failed() >= clients; }, limit);
+    storm.seconds = secondsSince(start);
+    generator.settle(500ms, limit);
+    storm.serverCpu = cpuSeconds(options.pid) - cpuBefore;
+    storm.kibPerConnection =
+        static_cast<double>(residentKiB(options.pid) - rssBefore) / static_cast<double>(clients);
+    return storm;
+}
+
+struct Relay {
+    bool done = false;
+    std::uint64_t lines = 0;
+    double seconds = 0;
+    std::size_t members = 0;
+};
+
+// The sender blasts its lines; done when every member still there has all of them.
+Relay chatRelay(LoadGenerator& generator, const Options& options, const std::string& text,
+                std::chrono::milliseconds limit) {
+    Relay relay;
+    relay.members = generator.liveMembers();
+    const std::uint64_t expected = static_cast<std::uint64_t>(relay.members) * options.lines;
+    const std::uint64_t before = generator.chatsReceived();
+    const auto start = LoadGenerator::Clock::now();
+    for (std::size_t i = 0; i < options.lines; ++i) {
+        generator.sendChat(text);
+    }
+    relay.done =
+        generator.runUntil([&] { return generator.chatsReceived() - before >= expected; }, limit);
+    relay.seconds = secondsSince(start);
+    relay.lines = generator.chatsReceived() - before;
+    generator.settle(300ms, limit);
+    return relay;
+}
+
+// One timestamped line every 100 ms; returns the members' delays in microseconds.
+std::vector<double> latencies(LoadGenerator& generator, const Options& options,
+                              std::size_t textBytes, std::chrono::milliseconds limit) {
+    generator.latencies().clear();
+    const int messages = options.latencySeconds * 10;
+    const auto start = LoadGenerator::Clock::now();
+    for (int k = 0; k < messages; ++k) {
+        generator.runUntil([&] { return LoadGenerator::Clock::now() >= start + k * 100ms; }, limit);
+        generator.sendChat(LoadGenerator::stampedText(textBytes));
+    }
+    const std::size_t samples = generator.liveMembers() * static_cast<std::size_t>(messages);
+    generator.runUntil([&] { return generator.latencies().size() >= samples; }, 10s);
+    return generator.latencies();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,73 +170,29 @@ int main(int argc, char** argv) {
     const std::size_t clients = options.members + 1;  // client 0 is the sender
     LoadGenerator generator(*dialect, options.host, static_cast<std::uint16_t>(options.port));
 
-    // Sign-in storm: everyone at once, done when each has the list of who is there.
-    const long rssBefore = residentKiB(options.pid);
-    const double cpuBefore = cpuSeconds(options.pid);
-    const auto stormStart = LoadGenerator::Clock::now();
-    if (!generator.connectAll(clients, options.connectRate)) {
-        std::perror("connect");
-        return 1;
-    }
-    const bool stormDone = generator.runUntil(
-        [&] { return generator.signedIn() + generator.failed() >= clients; }, limit);
-    const double stormSeconds = secondsSince(stormStart);
-    generator.settle(500ms, limit);
-    const double stormCpu = cpuSeconds(options.pid) - cpuBefore;
-    const long rssAfter = residentKiB(options.pid);
-    const double kibPerConnection =
-        static_cast<double>(rssAfter - rssBefore) / static_cast<double>(clients);
+    const Storm storm = signInStorm(generator, options, clients, limit);
+    std::printf(
+        "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f "
+        "signed_in=%zu failed_connections=%zu",
+        dialect->name(), options.members, options.connectRate, storm.seconds,
+        storm.done ? "" : "(timeout)", storm.serverCpu, generator.signedIn(), generator.failed());
     if (options.stormOnly) {
-        std::printf(
-            "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f "
-            "signed_in=%zu failed_connections=%zu\n",
-            dialect->name(), options.members, options.connectRate, stormSeconds,
-            stormDone ? "" : "(timeout)", stormCpu, generator.signedIn(), generator.failed());
+        std::printf("\n");
         return 0;
     }
 
-    // Chat relay: the sender blasts its lines; done when every member has all of them.
     const std::size_t overhead = dialect->chat("").size();
     const std::string text(options.lineBytes > overhead ? options.lineBytes - overhead : 1, 'x');
-    // Members the server lost or never signed in cannot receive anything; count the others.
-    const std::size_t members = generator.liveMembers();
-    const std::uint64_t expected = static_cast<std::uint64_t>(members) * options.lines;
-    const std::uint64_t chatsBefore = generator.chatsReceived();
-    const auto relayStart = LoadGenerator::Clock::now();
-    for (std::size_t i = 0; i < options.lines; ++i) {
-        generator.sendChat(text);
-    }
-    const bool relayDone = generator.runUntil(
-        [&] { return generator.chatsReceived() - chatsBefore >= expected; }, limit);
-    const double relaySeconds = secondsSince(relayStart);
-    const std::uint64_t relayed = generator.chatsReceived() - chatsBefore;
-    const double delivered = static_cast<double>(relayed) / relaySeconds;
-    generator.settle(300ms, limit);
-
-    // Latency: one timestamped line every 100 ms.
-    generator.latencies().clear();
-    const int messages = options.latencySeconds * 10;
-    const auto latencyStart = LoadGenerator::Clock::now();
-    for (int k = 0; k < messages; ++k) {
-        generator.runUntil([&] { return LoadGenerator::Clock::now() >= latencyStart + k * 100ms; },
-                           limit);
-        generator.sendChat(LoadGenerator::stampedText(text.size()));
-    }
-    const std::size_t samples = generator.liveMembers() * static_cast<std::size_t>(messages);
-    generator.runUntil([&] { return generator.latencies().size() >= samples; }, 10s);
-    const double p50 = percentile(generator.latencies(), 0.50) / 1000.0;
-    const double p99 = percentile(generator.latencies(), 0.99) / 1000.0;
-    const double slowest = percentile(generator.latencies(), 1.0) / 1000.0;
-
+    const Relay relay = chatRelay(generator, options, text, limit);
+    const std::vector<double> delays = latencies(generator, options, text.size(), limit);
     std::printf(
-        "server=%s members=%zu connect_rate=%g storm_s=%.3f%s storm_cpu_s=%.2f kib_per_conn=%.2f "
-        "relay_lines=%llu relay_s=%.3f%s delivered_lines_per_s=%.0f latency_samples=%zu "
-        "p50_ms=%.3f p99_ms=%.3f max_ms=%.3f signed_in=%zu live_members=%zu "
-        "failed_connections=%zu\n",
-        dialect->name(), options.members, options.connectRate, stormSeconds,
-        stormDone ? "" : "(timeout)", stormCpu, kibPerConnection,
-        static_cast<unsigned long long>(relayed), relaySeconds, relayDone ? "" : "(timeout)",
-        delivered, generator.latencies().size(), p50, p99, slowest, generator.signedIn(), members,
-        generator.failed());
+        " kib_per_conn=%.2f live_members=%zu relay_lines=%llu relay_s=%.3f%s "
+        "delivered_lines_per_s=%.0f latency_samples=%zu p50_ms=%.3f p99_ms=%.3f "
+        "max_ms=%.3f\n",
+        storm.kibPerConnection, relay.members, static_cast<unsigned long long>(relay.lines),
+        relay.seconds, relay.done ? "" : "(timeout)",
+        static_cast<double>(relay.lines) / relay.seconds, delays.size(),
+        percentile(delays, 0.50) / 1000.0, percentile(delays, 0.99) / 1000.0,
+        percentile(delays, 1.0) / 1000.0);
     return 0;
 }
