@@ -79,6 +79,37 @@ TEST(MasterDefencesTest, ChatBeyondTheFloodLimitIsDropped) {
     EXPECT_TRUE(listener.waitFor("Globalchat~flooder~later"));
 }
 
+TEST(MasterDefencesTest, PasswordGuessesAndOversizedRoomsAreLimited) {
+    MasterConfig config = testConfig();
+    config.passwordCheckRate = 1;
+    config.passwordCheckBurst = 2;
+    RunningServer server(config);
+    TestClient host(server.port());
+    host.signIn("host");
+    // A record over the size limit is not listed; the host's next, normal one is.
+    host.send("AdvertiseRoom~host~1~8501~" + std::string(1100, 'n') +
+              "~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
+    host.send("RequestRoomsList");
+    EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~0"));
+    host.send("AdvertiseRoom~host~1~8501~Room~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
+    host.send("RequestRoomsList");
+    EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+
+    TestClient guesser(server.port());
+    guesser.signIn("guesser");
+    std::string guesses;
+    for (int i = 0; i < 8; ++i) {
+        guesses += "CheckRoomPass~1~guess" + std::to_string(i) + "\r\n";
+    }
+    guesser.sendRaw(guesses);
+    int answers = 0;
+    while (guesser.waitFor("RoomPassIncorrect", false, 400ms)) {
+        ++answers;
+    }
+    EXPECT_GE(answers, 2);
+    EXPECT_LE(answers, 3);
+}
+
 TEST(MasterDefencesTest, ConnectionsThatDoNotSignInInTimeAreClosed) {
     MasterConfig config = testConfig();
     config.signInTimeout = 300ms;
