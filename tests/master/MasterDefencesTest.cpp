@@ -188,7 +188,7 @@ TEST(MasterDefencesTest, UserListsAreCoalescedToOnePerIntervalCarryingTheLatestL
     EXPECT_TRUE(last.starts_with("UserListUpdate," + std::to_string(kUsers + 1) + ",watcher,"));
     EXPECT_LT(arrivals.size(), 10u);
     for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], 250ms);
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], 200ms);  // 300 ms, less our own read delays
     }
 }
 
