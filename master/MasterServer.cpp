@@ -279,8 +279,13 @@ asio::awaitable<void> MasterServer::signInDeadlineLoop() {
                 late.push_back(id);
             }
         }
+        // One line per sweep: a flood of idle connections must not flood the log as well.
         for (const ClientId id : late) {
-            drop(id, "no sign-in before the deadline");
+            m_sessions.at(id)->close();
+        }
+        if (!late.empty()) {
+            m_log.line("closed " + std::to_string(late.size()) +
+                       " connection(s) without a sign-in before the deadline");
         }
     }
 }
