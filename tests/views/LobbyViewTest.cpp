@@ -1,6 +1,7 @@
 // The lobby's widgets reach the lobby: Connect, Send and Enter in the chat entry, the rooms
 // list's double-click, widths and padlock, and the manual join window.
 #include "views/MainWindowView.h"
+#include "views/MainWindowViewFixture.h"
 #include "views/ManualJoinView.h"
 
 #include "fakes/ScriptedDialogs.h"
@@ -18,21 +19,14 @@
 namespace quorvane {
 namespace {
 
-class LobbyViewTest : public testing::SandboxTest {
+class LobbyViewTest : public testing::MainWindowViewFixture {
   protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        m_program = std::make_unique<Program>(
-            ProgramOptions{sandboxPath(QStringLiteral("quorv.cfg")), {}, {}}, m_dialogs);
-        m_view = std::make_unique<MainWindowView>(m_program->mainWindow(), m_program->lobby());
+        MainWindowViewFixture::SetUp();
         m_program->lobby().createLink();
     }
 
     Lobby& lobby() { return m_program->lobby(); }
-
-    testing::ScriptedDialogs m_dialogs;
-    std::unique_ptr<Program> m_program;
-    std::unique_ptr<MainWindowView> m_view;
 };
 
 const QString kNotConnected = QStringLiteral("You are not connected to the server!");

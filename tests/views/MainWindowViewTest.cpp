@@ -1,4 +1,4 @@
-#include "views/MainWindowView.h"
+#include "views/MainWindowViewFixture.h"
 
 #include "elements/Table.h"
 #include "fakes/ScriptedDialogs.h"
@@ -39,19 +39,7 @@ QAction* findAction(QMenuBar* bar, const QStringList& path) {
     return found;
 }
 
-class MainWindowViewTest : public testing::SandboxTest {
-  protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        m_program = std::make_unique<Program>(
-            ProgramOptions{sandboxPath(QStringLiteral("quorv.cfg")), {}, {}}, m_dialogs);
-        m_view = std::make_unique<MainWindowView>(m_program->mainWindow(), m_program->lobby());
-    }
-
-    testing::ScriptedDialogs m_dialogs;
-    std::unique_ptr<Program> m_program;
-    std::unique_ptr<MainWindowView> m_view;
-};
+using MainWindowViewTest = testing::MainWindowViewFixture;
 
 TEST_F(MainWindowViewTest, MenuBarMirrorsTheMenuEntries) {
     QMenuBar* bar = m_view->menuBar();
