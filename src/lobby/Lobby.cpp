@@ -1,5 +1,7 @@
 #include "lobby/Lobby.h"
 
+#include "core/ProgramTitle.h"
+#include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "lobby/MasterLink.h"
 #include "lobby/RoomsList.h"
@@ -9,8 +11,6 @@
 #include "platform/ComputerName.h"
 #include "platform/UpdaterLauncher.h"
 #include "platform/UrlSchemeRegistration.h"
-#include "shell/MainWindow.h"
-#include "shell/Timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -348,7 +348,7 @@ void Lobby::handleWrongVersion() {
 
 void Lobby::offerUpdater() {
     m_dialogs.askYesNo(
-        QString::fromLatin1(MainWindow::kTitle),
+        QString::fromLatin1(kProgramTitle),
         QStringLiteral("Client Update - Would you like to auto update?"), [this](bool yes) {
             if (!yes) {
                 return;
@@ -358,7 +358,7 @@ void Lobby::offerUpdater() {
             const QString name = platform::updaterFileName();
             const QString path = QDir(folder).filePath(name);
             if (!QFileInfo(path).isFile()) {
-                m_dialogs.showMessage(QString::fromLatin1(MainWindow::kTitle),
+                m_dialogs.showMessage(QString::fromLatin1(kProgramTitle),
                                       QStringLiteral("Unable to Auto Update because the file \"") +
                                           name + QStringLiteral("\" is missing."));
                 return;

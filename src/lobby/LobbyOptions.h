@@ -2,7 +2,7 @@
 // program; tests point every one of them at loopback servers and temporary folders.
 #pragma once
 
-#include "shell/BuildConfig.h"
+#include "core/BuildConfig.h"
 
 #include <QString>
 

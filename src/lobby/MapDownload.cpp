@@ -1,6 +1,6 @@
 #include "lobby/MapDownload.h"
 
-#include "shell/Timing.h"
+#include "core/Timing.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,5 +1,8 @@
 #include "lobby/RoomJoin.h"
 
+#include "core/ConfigStore.h"
+#include "core/ProgramTitle.h"
+#include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
@@ -9,9 +12,6 @@
 #include "lobby/RoomsList.h"
 #include "net/Fields.h"
 #include "net/MasterMessages.h"
-#include "shell/ConfigStore.h"
-#include "shell/MainWindow.h"
-#include "shell/Timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ const QString kDukeGame = QStringLiteral("Duke Nukem 3D");
 const QString kBloodGame = QStringLiteral("Blood Game");
 
 QString caption() {
-    return QString::fromLatin1(MainWindow::kTitle);
+    return QString::fromLatin1(kProgramTitle);
 }
 
 QString text(const std::string& value) {

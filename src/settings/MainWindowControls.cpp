@@ -1,19 +1,25 @@
 #include "settings/MainWindowControls.h"
 
+#include "elements/MenuEntry.h"
 #include "lobby/Lobby.h"
-#include "shell/MainWindow.h"
 
 namespace quorvane {
 
+void MainWindowControls::setMenusEnabled(bool enabled) {
+    for (MenuEntry* menu : m_menuBar.entries()) {
+        menu->setEnabled(enabled);
+    }
+}
+
 void MainWindowControls::disable() {
-    m_mainWindow.setMenusEnabled(false);
+    setMenusEnabled(false);
     m_lobby.sendButton().setEnabled(false);
     m_lobby.connectButton().setEnabled(false);
     m_lobby.chatEntry().setEnabled(false);
 }
 
 void MainWindowControls::restore() {
-    m_mainWindow.setMenusEnabled(true);
+    setMenusEnabled(true);
     m_lobby.sendButton().setEnabled(true);
     m_lobby.connectButton().setEnabled(true);
     m_lobby.chatEntry().setEnabled(true);

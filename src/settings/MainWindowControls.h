@@ -6,19 +6,21 @@
 namespace quorvane {
 
 class Lobby;
-class MainWindow;
+class MenuEntry;
 
 class MainWindowControls {
   public:
-    MainWindowControls(MainWindow& mainWindow, Lobby& lobby)
-        : m_mainWindow(mainWindow), m_lobby(lobby) {}
+    // menuBar: the main window's menu bar, whose top-level menus are held disabled.
+    MainWindowControls(MenuEntry& menuBar, Lobby& lobby) : m_menuBar(menuBar), m_lobby(lobby) {}
 
     void disable();
     // Enables them all again; Connect stays disabled while the lobby is connected.
     void restore();
 
   private:
-    MainWindow& m_mainWindow;
+    void setMenusEnabled(bool enabled);
+
+    MenuEntry& m_menuBar;
     Lobby& m_lobby;
 };
 

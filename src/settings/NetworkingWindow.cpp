@@ -1,9 +1,9 @@
 #include "settings/NetworkingWindow.h"
 
+#include "core/BuildConfig.h"
+#include "core/ConfigStore.h"
 #include "lobby/Lobby.h"
 #include "settings/NicknameAlphabet.h"
-#include "shell/BuildConfig.h"
-#include "shell/ConfigStore.h"
 
 namespace quorvane {
 
@@ -20,9 +20,9 @@ const QString kUpnpKey = QStringLiteral("UPnP Checkbox");
 
 }  // namespace
 
-NetworkingWindow::NetworkingWindow(ConfigStore& config, MainWindow& mainWindow, Lobby& lobby,
+NetworkingWindow::NetworkingWindow(ConfigStore& config, MenuEntry& mainMenuBar, Lobby& lobby,
                                    QObject* parent)
-    : SettingsWindow(QString::fromLatin1(kTitle), QSize(488, 491), config, mainWindow, lobby,
+    : SettingsWindow(QString::fromLatin1(kTitle), QSize(488, 491), config, mainMenuBar, lobby,
                      parent),
       m_lobby(lobby) {
     // The main window's nickname follows this one through every change: typing, loading, and

@@ -14,7 +14,7 @@ namespace quorvane {
 
 class ConfigStore;
 class Lobby;
-class MainWindow;
+class MenuEntry;
 
 class NetworkingWindow : public SettingsWindow {
     Q_OBJECT
@@ -28,7 +28,7 @@ class NetworkingWindow : public SettingsWindow {
     static constexpr int kInGameNicknameMaxLength = 10;
     static constexpr int kPortMaxLength = 5;
 
-    NetworkingWindow(ConfigStore& config, MainWindow& mainWindow, Lobby& lobby,
+    NetworkingWindow(ConfigStore& config, MenuEntry& mainMenuBar, Lobby& lobby,
                      QObject* parent = nullptr);
 
     // Page "Player profile".

@@ -1,14 +1,14 @@
 #include "settings/SettingsWindow.h"
 
-#include "shell/ConfigStore.h"
+#include "core/ConfigStore.h"
 
 namespace quorvane {
 
 SettingsWindow::SettingsWindow(QString title, QSize size, ConfigStore& config,
-                               MainWindow& mainWindow, Lobby& lobby, QObject* parent)
+                               MenuEntry& mainMenuBar, Lobby& lobby, QObject* parent)
     : WindowLogic(std::move(title), size, parent),
       m_config(config),
-      m_mainControls(mainWindow, lobby) {}
+      m_mainControls(mainMenuBar, lobby) {}
 
 void SettingsWindow::onActivated() {
     m_mainControls.disable();

@@ -11,12 +11,12 @@ namespace quorvane {
 
 class ConfigStore;
 class Lobby;
-class MainWindow;
+class MenuEntry;
 
 class SettingsWindow : public WindowLogic {
     Q_OBJECT
   protected:
-    SettingsWindow(QString title, QSize size, ConfigStore& config, MainWindow& mainWindow,
+    SettingsWindow(QString title, QSize size, ConfigStore& config, MenuEntry& mainMenuBar,
                    Lobby& lobby, QObject* parent);
 
     virtual void load() = 0;

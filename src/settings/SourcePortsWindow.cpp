@@ -1,7 +1,7 @@
 #include "settings/SourcePortsWindow.h"
 
+#include "core/ConfigStore.h"
 #include "settings/SourcePortRows.h"
-#include "shell/ConfigStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +39,9 @@ QString storedPath(const QString& path) {
 
 }  // namespace
 
-SourcePortsWindow::SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MainWindow& mainWindow,
+SourcePortsWindow::SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MenuEntry& mainMenuBar,
                                      Lobby& lobby, QObject* parent)
-    : SettingsWindow(QString::fromLatin1(kTitle), QSize(594, 461), config, mainWindow, lobby,
+    : SettingsWindow(QString::fromLatin1(kTitle), QSize(594, 461), config, mainMenuBar, lobby,
                      parent),
       m_dialogs(dialogs),
       m_hasFolderPicker(systemHasFolderPicker()) {

@@ -16,14 +16,14 @@ namespace quorvane {
 
 class ConfigStore;
 class Lobby;
-class MainWindow;
+class MenuEntry;
 
 class SourcePortsWindow : public SettingsWindow {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "Source Ports";
 
-    SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MainWindow& mainWindow, Lobby& lobby,
+    SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MenuEntry& mainMenuBar, Lobby& lobby,
                       QObject* parent = nullptr);
     ~SourcePortsWindow() override;
 

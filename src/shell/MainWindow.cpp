@@ -1,12 +1,12 @@
 #include "shell/MainWindow.h"
 
+#include "core/BuildConfig.h"
+#include "core/ConfigStore.h"
 #include "lobby/Lobby.h"
 #include "platform/LocalAddress.h"
 #include "room/RoomServerWindow.h"
 #include "settings/NetworkingWindow.h"
 #include "settings/SourcePortsWindow.h"
-#include "shell/BuildConfig.h"
-#include "shell/ConfigStore.h"
 
 #include <QDir>
 

@@ -3,6 +3,7 @@
 // activation rule and the closing steps. The lobby inside it is the Lobby's.
 #pragma once
 
+#include "core/ProgramTitle.h"
 #include "elements/Dialogs.h"
 #include "elements/MenuEntry.h"
 #include "elements/WindowLogic.h"
@@ -20,7 +21,7 @@ class RoomServerWindow;
 class MainWindow : public WindowLogic {
     Q_OBJECT
   public:
-    static constexpr const char* kTitle = "Quorvane Alpha Version 3836";
+    static constexpr const char* kTitle = kProgramTitle;
     static constexpr const char* kDesignedGamePort = "23513";
     static constexpr const char* kDesignedRoomPort = "8501";
 

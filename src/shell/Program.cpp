@@ -1,6 +1,6 @@
 #include "shell/Program.h"
 
-#include "shell/Timing.h"
+#include "core/Timing.h"
 
 #include <QTimer>
 
@@ -30,8 +30,8 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
       m_mainWindow(m_config, m_dialogs,
                    {m_lobby, m_networkingWindow, m_sourcePortsWindow, m_roomServerWindow},
                    m_options.workingFolder),
-      m_sourcePortsWindow(m_config, m_dialogs, m_mainWindow, m_lobby),
-      m_networkingWindow(m_config, m_mainWindow, m_lobby),
+      m_sourcePortsWindow(m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby),
+      m_networkingWindow(m_config, m_mainWindow.menuBar(), m_lobby),
       m_usermapsChooserWindow(m_sourcePortsWindow),
       m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);

@@ -3,6 +3,7 @@
 // with a temporary configuration file and scripted dialogs.
 #pragma once
 
+#include "core/ConfigStore.h"
 #include "lobby/JoinTarget.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyOptions.h"
@@ -14,7 +15,6 @@
 #include "settings/NetworkingWindow.h"
 #include "settings/SourcePortsWindow.h"
 #include "settings/UsermapsChooserWindow.h"
-#include "shell/ConfigStore.h"
 #include "shell/MainWindow.h"
 
 #include <QObject>

@@ -2,13 +2,13 @@
 // scripted dialogs, every delay scaled down.
 #pragma once
 
+#include "core/ConfigStore.h"
+#include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "fakes/FakeMasterServer.h"
 #include "fakes/ScriptedDialogs.h"
 #include "lobby/Lobby.h"
 #include "lobby/MasterLink.h"
-#include "shell/ConfigStore.h"
-#include "shell/Timing.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

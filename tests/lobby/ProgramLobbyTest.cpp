@@ -1,9 +1,9 @@
 // The lobby inside the whole program: what a sign-in unlocks in other windows, the start-up
 // tasks for the URL scheme and a web link, and the joins that reach the member's room window.
+#include "core/Timing.h"
 #include "fakes/FakeMasterServer.h"
 #include "fakes/ScriptedDialogs.h"
 #include "shell/Program.h"
-#include "shell/Timing.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

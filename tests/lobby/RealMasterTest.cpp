@@ -3,10 +3,10 @@
 // fetching its map from a local web server.
 #include "MapWebServer.h"
 
+#include "core/Timing.h"
 #include "fakes/ScriptedDialogs.h"
 #include "lobby/RoomsList.h"
 #include "shell/Program.h"
-#include "shell/Timing.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
