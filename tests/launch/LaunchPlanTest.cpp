@@ -2,6 +2,7 @@
 // the peer lists, the map copies and the refusal of unfit values sent by another machine.
 #include "core/ConfigStore.h"
 #include "launch/LaunchPlan.h"
+#include "launch/PlanParts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -277,6 +278,30 @@ TEST(LaunchPlanTest, MemberCommandLines) {
         const bool layout3 = QByteArray(c.sourcePort) == "hDuke";
         EXPECT_EQ(result.plan->SwapYangFile, layout3);
         EXPECT_EQ(result.plan->PeerList.has_value(), layout3);
+    }
+}
+
+// Four episodes of 7, 11, 11 and 11 levels behind "None", each after its separator.
+TEST(LaunchPlanTest, TheBuiltInMapListGivesEveryLevelOfEveryEpisode) {
+    const QStringList& maps = launch::builtInMaps();
+    ASSERT_EQ(maps.size(), 45);
+    const int separators[] = {1, 9, 21, 33};
+    const int levels[] = {7, 11, 11, 11};
+    EXPECT_EQ(launch::builtInMapToken(0, launch::Dialect::hDuke), QString());
+    for (int episode = 1; episode <= 4; ++episode) {
+        const int separator = separators[episode - 1];
+        EXPECT_TRUE(maps[separator].startsWith(QStringLiteral("--- Episode %1").arg(episode)));
+        EXPECT_EQ(launch::builtInMapToken(separator, launch::Dialect::NetDuke32), QString());
+        for (int level = 1; level <= levels[episode - 1]; ++level) {
+            const int position = separator + level;
+            EXPECT_TRUE(
+                maps[position].startsWith(QStringLiteral("E%1L%2: ").arg(episode).arg(level)))
+                << maps[position].toStdString();
+            EXPECT_EQ(launch::builtInMapToken(position, launch::Dialect::hDuke),
+                      QStringLiteral("/v%1 /l%2").arg(episode).arg(level));
+            EXPECT_EQ(launch::builtInMapToken(position, launch::Dialect::NetDuke32),
+                      QStringLiteral("-v%1 -l%2").arg(episode).arg(level));
+        }
     }
 }
 

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <signal.h>
-
 namespace quorvane::testing {
 namespace {
 
@@ -77,17 +75,16 @@ TEST_F(GameProcessTest, StartsInTheGameFolderWithTheParametersSplitAtSpaces) {
 
 TEST_F(GameProcessTest, TheGameOutlivesItsStarter) {
     FakeGameEnvironment environment(recordPath(), holdPath());
-    qint64 processId = 0;
     {
         platform::GameProcess game;
         const platform::GameStart start = game.start(fakeGamePath(), QString(), gameFolder());
         ASSERT_TRUE(start.started()) << start.failure.toStdString();
-        processId = start.processId;
         ASSERT_TRUE(waitForRecord());
     }
     pumpEvents(100ms);
-    EXPECT_EQ(::kill(static_cast<pid_t>(processId), 0), 0);
     EXPECT_FALSE(fakeGameEnded(recordPath()));
+    // The game writes its end mark only when it finishes on its own, after the release: a game
+    // taken down with its starter never would.
     release();
     EXPECT_TRUE(waitUntil([&] { return fakeGameEnded(recordPath()); }, 20s));
 }
