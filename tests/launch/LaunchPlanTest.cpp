@@ -1,11 +1,14 @@
 // The command lines of the three source ports, host alone, host with members and member, with
 // the peer lists, the map copies and the refusal of unfit values sent by another machine.
 #include "core/ConfigStore.h"
+#include "fakes/FakeGameRecord.h"
 #include "launch/LaunchPlan.h"
 #include "launch/PlanParts.h"
+#include "platform/GameProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <functional>
 
@@ -506,6 +509,58 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
     spaced.userMap = QStringLiteral("blood bath.map");
     EXPECT_TRUE(
         BuildHostPlan(RoomKind::NBlood, spaced, hostOnly(), exampleConfig(), true).refused());
+}
+
+// A plan is what the game process needs as it stands: the game starts in its folder with the
+// parameters as its arguments and finds the peer list there.
+TEST_F(LaunchPlanFilesTest, TheGameStartsFromThePlanAsItIs) {
+    using namespace std::chrono_literals;
+    LaunchConfig config = exampleConfig();
+    for (const char* port : {"hduke", "netduke32", "nblood"}) {
+        QDir(sandboxPath()).mkpath(QString::fromLatin1(port));
+        const QString game = sandboxPath(QStringLiteral("%1/%1").arg(QString::fromLatin1(port)));
+        ASSERT_TRUE(QFile::copy(fakeGamePath(), game));
+    }
+    config.hDukePath = sandboxPath(QStringLiteral("hduke/hduke"));
+    config.netDuke32Path = sandboxPath(QStringLiteral("netduke32/netduke32"));
+    config.nBloodPath = sandboxPath(QStringLiteral("nblood/nblood"));
+
+    const LaunchPlan plans[] = {
+        *BuildHostPlan(RoomKind::hDuke, exampleChoices(RoomKind::hDuke), threeRows(), config, true)
+             .plan,
+        *BuildMemberPlan(exampleSettings(QStringLiteral("NetDuke32")), threeRows(), kOwnRemotePort,
+                         config, {})
+             .plan,
+        *BuildMemberPlan(exampleSettings(QStringLiteral("NBlood")), threeRows(), kOwnRemotePort,
+                         config, {})
+             .plan,
+    };
+    for (const LaunchPlan& plan : plans) {
+        SCOPED_TRACE(plan.ExecutablePath.toStdString());
+        const QString record = sandboxPath(QStringLiteral("record.txt"));
+        QFile::remove(record);
+        if (plan.PeerList) {
+            QFile netlist(QDir(plan.GameFolder).filePath(QString::fromLatin1(kPeerListFileName)));
+            ASSERT_TRUE(netlist.open(QIODevice::WriteOnly));
+            netlist.write(peerListBytes(*plan.PeerList));
+        }
+        FakeGameEnvironment environment(record, QString());
+        platform::GameProcess process;
+        bool ended = false;
+        QObject::connect(&process, &platform::GameProcess::finished, [&] { ended = true; });
+        ASSERT_TRUE(process.start(plan.ExecutablePath, plan.Parameters, plan.GameFolder).started());
+        ASSERT_TRUE(waitUntil([&] { return ended; }, 20s));
+        const std::optional<FakeGameRecord> seen = readFakeGameRecord(record);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->arguments, platform::splitGameParameters(plan.Parameters));
+        EXPECT_EQ(QDir(seen->workingFolder).canonicalPath(), QDir(plan.GameFolder).canonicalPath());
+        EXPECT_EQ(seen->netlist.has_value(), plan.PeerList.has_value());
+        if (plan.PeerList) {
+            EXPECT_EQ(*seen->netlist, QByteArray("interface 192.168.1.10:23513\r\nmode peer\r\n"
+                                                 "allow 198.51.100.7:23514\r\n"
+                                                 "allow host-3.example:23515\r\n"));
+        }
+    }
 }
 
 class LaunchConfigTest : public SandboxTest {};
