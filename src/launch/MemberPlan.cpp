@@ -5,6 +5,8 @@
 #include "launch/PlanParts.h"
 #include "lobby/MapName.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 using namespace launch;
@@ -75,8 +77,9 @@ LaunchPlanResult hDukeMemberPlan(const RoomSettings& settings,
                          QString::number(gameType + 1) + u' ');
     } else if (gameType >= 3) {
         // Members play either team game as "-team"; only the host knows "-teamforts".
-        arguments.addRaw(QStringLiteral("-name ") + QString::number(choices.teamPosition + 1) +
-                         u'#' + name + QStringLiteral(" -team "));
+        arguments.addRaw(QStringLiteral("-name ") +
+                         QString::number(std::max(choices.teamPosition, -1) + 1) + u'#' + name +
+                         QStringLiteral(" -team "));
     }
     if (choices.recordDemo) {
         arguments.add(QStringLiteral("/r -renamedemo"));
