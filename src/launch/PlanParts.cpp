@@ -240,7 +240,8 @@ bool isLaunchAddress(const QString& value) {
     if (value == QStringLiteral(" ")) {
         return true;
     }
-    if (value.isEmpty() || value.size() > kMaxAddressLength) {
+    // No host name or address starts with "-"; such a value would read as a switch.
+    if (value.isEmpty() || value.size() > kMaxAddressLength || value.startsWith(u'-')) {
         return false;
     }
     for (const QChar c : value) {

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <random>
 
 namespace quorvane::testing {
 namespace {
@@ -449,6 +452,9 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
         {"switches after the host's address", "NetDuke32",
          [](RoomSettings&, QVector<MemberAddresses>& m) { m[0].remoteIp = "1.2.3.4 -x evil"; },
          "Cannot launch the game: the address \"1.2.3.4 -x evil\" is not valid."},
+        {"an address that reads as a switch", "NBlood",
+         [](RoomSettings&, QVector<MemberAddresses>& m) { m[0].remoteIp = "-exec"; },
+         "Cannot launch the game: the address \"-exec\" is not valid."},
         {"an empty address", "NBlood",
          [](RoomSettings&, QVector<MemberAddresses>& m) { m[0].remoteIp = ""; },
          "Cannot launch the game: the address \"\" is not valid."},
@@ -561,6 +567,100 @@ TEST_F(LaunchPlanFilesTest, TheGameStartsFromThePlanAsItIs) {
                                                  "allow host-3.example:23515\r\n"));
         }
     }
+}
+
+// Whatever a host sends, a plan that is built holds no argument but the games' own switches and
+// plain values, and its peer list only address lines.
+TEST(LaunchPlanTest, NoValueFromTheHostAddsAnArgumentOrAPeerListLine) {
+    const QStringList fragments = {" ",
+                                   "-",
+                                   "/",
+                                   "x",
+                                   "7",
+                                   "23513",
+                                   ".map",
+                                   ".",
+                                   ":",
+                                   "\r\n",
+                                   "\n",
+                                   "\u00fc",
+                                   "..",
+                                   "\\",
+                                   "-exec",
+                                   "/q8",
+                                   "Enabled",
+                                   "Team Dukematch",
+                                   "E1L1: Hollywood Holocaust",
+                                   "10.0.0.9",
+                                   "~",
+                                   "%1",
+                                   "#"};
+    std::mt19937 random(20261213);
+    const auto pick = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+    const auto nasty = [&](const QString& fair) {
+        if (pick(3) == 0) {
+            return fair;  // enough fair values that many plans do get built
+        }
+        QString value;
+        for (int count = pick(4); count > 0; --count) {
+            value += fragments[pick(static_cast<int>(fragments.size()) - 1)];
+        }
+        return value;
+    };
+    static const QRegularExpression switchPiece(QStringLiteral(
+        "^(-name|/c[123]|/r|-renamedemo|/v\\d|/l\\d+|-map|/m|-m|[-/]s[1-4]|[-/]t[123x]|[-/]y\\d+|"
+        "-forcerespawn|-nopistol|-disablek|-nochange|-gametime|-newfragbar|-dnweapons|"
+        "-noexpander|-spectator|-team|-net|netlist.txt|-c[123]|-v\\d|-l\\d+|-nologo|-noffire|"
+        "-wstay|-allowvisibility|/net|/n0|/p\\d+|-pname|-nosetup|-client|-port)$"));
+    static const QRegularExpression peerLine(QStringLiteral(
+        "^((interface|allow) ( |[A-Za-z0-9.:][A-Za-z0-9.:-]*):\\d{1,5}|mode peer)$"));
+
+    int built = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const QString sourcePort = QStringList{"hDuke", "NetDuke32", "NBlood"}[pick(2)];
+        RoomSettings settings = exampleSettings(sourcePort);
+        for (qsizetype row = 2; row < settings.size(); ++row) {
+            settings[row].value = nasty(settings[row].value);
+        }
+        QVector<MemberAddresses> rows = threeRows();
+        for (MemberAddresses& row : rows) {
+            row = {nasty(row.localIp), nasty(row.remoteIp), nasty(row.remotePort),
+                   nasty(row.udpPort)};
+        }
+        const LaunchPlanResult result =
+            BuildMemberPlan(settings, rows, kOwnRemotePort, exampleConfig(), {});
+        if (!result.plan) {
+            continue;
+        }
+        ++built;
+        const QStringList pieces = platform::splitGameParameters(result.plan->Parameters);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QString& piece = pieces[i];
+            // A host address not reported yet is a blank, which the split drops.
+            const bool switchOrNumber = switchPiece.match(piece).hasMatch();
+            const QString previous = i > 0 ? pieces[i - 1] : QString();
+            if (previous == "-name" || previous == "-pname") {
+                continue;  // our own nickname
+            }
+            if (previous == "-map") {
+                EXPECT_TRUE(piece.endsWith(QStringLiteral(".map"), Qt::CaseInsensitive))
+                    << piece.toStdString();
+            } else if (previous == "/n0" || previous == "-client" || previous == "-port") {
+                EXPECT_TRUE(switchOrNumber || !(piece.startsWith(u'-') || piece.startsWith(u'/')))
+                    << piece.toStdString() << " in " << result.plan->Parameters.toStdString();
+            } else {
+                EXPECT_TRUE(switchOrNumber)
+                    << piece.toStdString() << " in " << result.plan->Parameters.toStdString();
+            }
+        }
+        for (const QString& line : result.plan->PeerList.value_or(QStringList())) {
+            EXPECT_TRUE(peerLine.match(line).hasMatch()) << line.toStdString();
+        }
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(built, 100);
 }
 
 class LaunchConfigTest : public SandboxTest {};
