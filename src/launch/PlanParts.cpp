@@ -266,8 +266,9 @@ bool isLaunchMapName(const QString& value) {
 }
 
 bool isLaunchMapArgument(const QString& value) {
-    // The games split their command line at spaces, so a blank would start a switch of its own.
-    return isSafeMapFileName(value) && !value.contains(u' ');
+    // The games split their command line at spaces, so a blank would start a switch of its own,
+    // and a leading "-" could read as one.
+    return isSafeMapFileName(value) && !value.contains(u' ') && !value.startsWith(u'-');
 }
 
 bool isLaunchFraglimit(const QString& value) {

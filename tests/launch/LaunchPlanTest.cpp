@@ -483,6 +483,9 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
         {"switches inside a map name", "NetDuke32",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "a.map -x evil.map"; },
          "Cannot launch the game: the map name \"a.map -x evil.map\" is not valid."},
+        {"a map that reads as a switch", "hDuke",
+         [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "-x.map"; },
+         "Cannot launch the game: the map name \"-x.map\" is not valid."},
         {"a map with a drive", "NBlood",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "C:evil.map"; },
          "Cannot launch the game: the map name \"C:evil.map\" is not valid."},
@@ -643,7 +646,8 @@ TEST(LaunchPlanTest, NoValueFromTheHostAddsAnArgumentOrAPeerListLine) {
                 continue;  // our own nickname
             }
             if (previous == "-map") {
-                EXPECT_TRUE(piece.endsWith(QStringLiteral(".map"), Qt::CaseInsensitive))
+                EXPECT_TRUE(piece.endsWith(QStringLiteral(".map"), Qt::CaseInsensitive) &&
+                            !piece.startsWith(u'-'))
                     << piece.toStdString();
             } else if (previous == "/n0" || previous == "-client" || previous == "-port") {
                 EXPECT_TRUE(switchOrNumber || !(piece.startsWith(u'-') || piece.startsWith(u'/')))
