@@ -219,8 +219,8 @@ LaunchPlan planFor(const QString& executablePath) {
 }
 
 void setMapCopy(LaunchPlan& plan, const QString& usermapsFolder, const QString& map) {
-    if (plan.GameFolder.isEmpty()) {
-        return;  // no folder to copy into
+    if (plan.GameFolder.isEmpty() || usermapsFolder.isEmpty()) {
+        return;  // nothing to copy from or into; an empty folder must not become the root
     }
     plan.MapSource = joinPath(usermapsFolder, map);
     plan.MapTarget = joinPath(plan.GameFolder, map);

@@ -415,6 +415,11 @@ TEST_F(LaunchPlanFilesTest, TheMapIsCopiedIntoTheGameFolderAndRemovedOnlyIfItWas
     EXPECT_EQ(blood.MapSource, QStringLiteral("/maps/blood") + sep + "bb.map");
     EXPECT_EQ(blood.MapTarget, sandboxPath(QStringLiteral("nblood")) + sep + "bb.map");
 
+    // Without a user-map folder there is nothing to copy from.
+    config.duke3dUsermapsPath.clear();
+    EXPECT_FALSE(memberPlan(QStringLiteral("hDuke"), QStringLiteral("fresh.map")).MapSource);
+    config.duke3dUsermapsPath = QStringLiteral("/maps/duke");
+
     // The host copies the map chosen under "User Map:", never a built-in one.
     RoomChoices choices = exampleChoices(RoomKind::hDuke);
     EXPECT_FALSE(
