@@ -1,0 +1,205 @@
+#include "net/RoomMessages.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+namespace quorvane::net {
+
+namespace {
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    bool first = true;
+    for (const std::string_view part : parts) {
+        if (!first) {
+            line.push_back(kFieldSeparator);
+        }
+        line.append(part);
+        first = false;
+    }
+    return line;
+}
+
+std::size_t decimalDigits(std::size_t value) {
+    std::size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// keyword "~" n "~", then every field of every row followed by "~". Members rely on that
+// trailing separator, so it is kept even after the last field. Rows are added while they fit in
+// maxText; the count's width is reserved for all rows, so the real count only shortens the line.
+template <std::size_t Width>
+CutList buildRowList(std::string_view keyword,
+                     const std::vector<std::array<std::string_view, Width>>& rows,
+                     std::size_t maxText) {
+    std::size_t length = keyword.size() + 1 + decimalDigits(rows.size()) + 1;
+    std::size_t count = 0;
+    for (const auto& row : rows) {
+        std::size_t rowLength = 0;
+        for (const std::string_view field : row) {
+            rowLength += field.size() + 1;
+        }
+        if (length + rowLength > maxText) {
+            break;
+        }
+        length += rowLength;
+        ++count;
+    }
+    CutList list;
+    list.count = count;
+    list.line.reserve(length);
+    list.line.append(keyword);
+    list.line.push_back(kFieldSeparator);
+    list.line.append(std::to_string(count));
+    list.line.push_back(kFieldSeparator);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const std::string_view field : rows[i]) {
+            list.line.append(field);
+            list.line.push_back(kFieldSeparator);
+        }
+    }
+    return list;
+}
+
+// How many complete rows of `width` fields after the count the line holds, at most the count.
+std::size_t completeRows(const Fields& fields, std::size_t width) {
+    const std::optional<std::size_t> count = parseCount(fields.at(1));
+    if (!count || fields.size() <= 2) {
+        return 0;
+    }
+    return std::min(*count, (fields.size() - 2) / width);
+}
+
+}  // namespace
+
+std::string buildClientRequestsRemotePort() {
+    return std::string(kClientRequestsRemotePort);
+}
+
+std::string buildAddUserToList(const MemberIntroduction& member) {
+    return join({kAddUserToList, member.nickname, member.osDescription, member.localAddress,
+                 member.gamePort});
+}
+
+std::string buildClientSentGetGameType() {
+    return std::string(kClientSentGetGameType);
+}
+
+std::string buildClientSentReadyMessage() {
+    return std::string(kClientSentReadyMessage);
+}
+
+std::string buildClientSentNotReadyMessage() {
+    return std::string(kClientSentNotReadyMessage);
+}
+
+std::string buildClientSentTeamChanged(std::string_view team) {
+    return join({kClientSentTeamChanged, team});
+}
+
+std::string buildRoomChat(const ChatLine& chat) {
+    return join({kRoomChat, chat.nickname, chat.text});
+}
+
+std::string buildTCPPing(std::string_view remotePort) {
+    return join({kTCPPing, remotePort});
+}
+
+std::string buildYourRemotePortIs(std::string_view remotePort) {
+    return join({kYourRemotePortIs, remotePort});
+}
+
+std::string buildYourGameTypeIs(const GameTypeAnswer& answer) {
+    return join({kYourGameTypeIs, answer.sourcePortName, answer.gameType});
+}
+
+std::string buildRoomIsFull() {
+    return std::string(kRoomIsFull);
+}
+
+CutList buildRoomSettingsUpdate(const std::vector<SettingsRow>& rows, std::size_t maxText) {
+    std::vector<std::array<std::string_view, 2>> fields;
+    fields.reserve(rows.size());
+    for (const SettingsRow& row : rows) {
+        fields.push_back({row.caption, row.value});
+    }
+    return buildRowList(kRoomSettingsUpdate, fields, maxText);
+}
+
+CutList buildUserRoomSettingsUpdate(const std::vector<MemberRow>& rows, std::size_t maxText) {
+    std::vector<std::array<std::string_view, kMemberRowFields>> fields;
+    fields.reserve(rows.size());
+    for (const MemberRow& row : rows) {
+        fields.push_back({row.ready ? kReadyIconText : kNotReadyIconText, row.nickname,
+                          row.osDescription, row.remoteAddress, row.localAddress, row.team,
+                          row.remotePort, row.udpPort});
+    }
+    return buildRowList(kUserRoomSettingsUpdate, fields, maxText);
+}
+
+std::string buildTimeToLaunchGame() {
+    return std::string(kTimeToLaunchGame);
+}
+
+std::string buildPingPong() {
+    return std::string(kPingPong);
+}
+
+MemberIntroduction parseAddUserToList(const Fields& fields) {
+    return {fields.at(1), fields.at(2), fields.at(3), fields.at(4)};
+}
+
+std::string parseClientSentTeamChanged(const Fields& fields) {
+    return fields.at(1);
+}
+
+ChatLine parseRoomChat(const Fields& fields) {
+    return {fields.at(1), fields.at(2)};
+}
+
+std::string parseTCPPing(const Fields& fields) {
+    return fields.at(1);
+}
+
+std::string parseYourRemotePortIs(const Fields& fields) {
+    return fields.at(1);
+}
+
+GameTypeAnswer parseYourGameTypeIs(const Fields& fields) {
+    return {fields.at(1), fields.at(2)};
+}
+
+std::vector<SettingsRow> parseRoomSettingsUpdate(const Fields& fields) {
+    const std::size_t rows = completeRows(fields, 2);
+    std::vector<SettingsRow> settings;
+    settings.reserve(rows);
+    for (std::size_t k = 0; k < rows; ++k) {
+        settings.push_back({fields.at(2 + 2 * k), fields.at(3 + 2 * k)});
+    }
+    return settings;
+}
+
+std::vector<MemberRow> parseUserRoomSettingsUpdate(const Fields& fields) {
+    const std::size_t rows = completeRows(fields, kMemberRowFields);
+    std::vector<MemberRow> members;
+    members.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::size_t first = 2 + kMemberRowFields * i;
+        const std::optional<std::size_t> icon = parseCount(fields.at(first));
+        members.push_back({icon && *icon == 0, fields.at(first + 1), fields.at(first + 2),
+                           fields.at(first + 3), fields.at(first + 4), fields.at(first + 5),
+                           fields.at(first + 6), fields.at(first + 7)});
+    }
+    return members;
+}
+
+bool isTeamName(std::string_view team) {
+    return team.size() == 6 && team.substr(0, 5) == "Team " && team[5] >= '1' && team[5] <= '9';
+}
+
+}  // namespace quorvane::net

@@ -1,0 +1,120 @@
+// The lines spoken between a room's host and its members, built and read in one place so both
+// sides share one definition of every message. Builders return the text of a line without its
+// CR LF; parsers take what a peer sent, read missing fields as empty and never trust a count
+// beyond the fields the line holds.
+#pragma once
+
+#include "net/Fields.h"
+#include "net/MasterMessages.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::net {
+
+// Member to host.
+inline constexpr std::string_view kClientRequestsRemotePort = "ClientRequestsRemotePort";
+inline constexpr std::string_view kAddUserToList = "AddUserToList";
+inline constexpr std::string_view kClientSentGetGameType = "ClientSentGetGameType";
+inline constexpr std::string_view kClientSentReadyMessage = "ClientSentReadyMessage";
+inline constexpr std::string_view kClientSentNotReadyMessage = "ClientSentNotReadyMessage";
+inline constexpr std::string_view kClientSentTeamChanged = "ClientSentTeamChanged";
+// Both ways.
+inline constexpr std::string_view kRoomChat = "RoomChat";
+inline constexpr std::string_view kTCPPing = "TCPPing";
+// Host to member.
+inline constexpr std::string_view kYourRemotePortIs = "YourRemotePortIs";
+inline constexpr std::string_view kYourGameTypeIs = "YourGameTypeIs";
+inline constexpr std::string_view kRoomIsFull = "RoomIsFull";
+inline constexpr std::string_view kRoomSettingsUpdate = "RoomSettingsUpdate";
+inline constexpr std::string_view kUserRoomSettingsUpdate = "UserRoomSettingsUpdate";
+inline constexpr std::string_view kTimeToLaunchGame = "TimeToLaunchGame";
+inline constexpr std::string_view kPingPong = "PingPong";
+
+// Fields per member row of "UserRoomSettingsUpdate".
+inline constexpr std::size_t kMemberRowFields = 8;
+
+// The ready icon as it travels: "0" ready, "1" not ready.
+inline constexpr std::string_view kReadyIconText = "0";
+inline constexpr std::string_view kNotReadyIconText = "1";
+
+// What a member says about itself in "AddUserToList".
+struct MemberIntroduction {
+    std::string nickname;
+    std::string osDescription;
+    std::string localAddress;
+    std::string gamePort;
+};
+
+// "YourGameTypeIs": the room's source port name and the announced game type.
+struct GameTypeAnswer {
+    std::string sourcePortName;
+    std::string gameType;
+};
+
+// One row of the room's settings as "RoomSettingsUpdate" carries it.
+struct SettingsRow {
+    std::string caption;
+    std::string value;
+
+    bool operator==(const SettingsRow&) const = default;
+};
+
+// One row of the member table as "UserRoomSettingsUpdate" carries it ("Ping" and "Location"
+// stay home).
+struct MemberRow {
+    bool ready = false;
+    std::string nickname;
+    std::string osDescription;
+    std::string remoteAddress;
+    std::string localAddress;
+    std::string team;
+    std::string remotePort;
+    std::string udpPort;
+
+    bool operator==(const MemberRow&) const = default;
+};
+
+// Member to host.
+std::string buildClientRequestsRemotePort();
+std::string buildAddUserToList(const MemberIntroduction& member);
+std::string buildClientSentGetGameType();
+std::string buildClientSentReadyMessage();
+std::string buildClientSentNotReadyMessage();
+std::string buildClientSentTeamChanged(std::string_view team);
+
+// Both ways. The member echoes a "TCPPing" line unchanged, so only the host builds one.
+std::string buildRoomChat(const ChatLine& chat);
+std::string buildTCPPing(std::string_view remotePort);
+
+// Host to member. The list builders end the line with "~" and never exceed maxText: a list
+// that would not fit is cut to the whole rows that do, with the count matching them.
+std::string buildYourRemotePortIs(std::string_view remotePort);
+std::string buildYourGameTypeIs(const GameTypeAnswer& answer);
+std::string buildRoomIsFull();
+CutList buildRoomSettingsUpdate(const std::vector<SettingsRow>& rows,
+                                std::size_t maxText = kMaxLineText);
+CutList buildUserRoomSettingsUpdate(const std::vector<MemberRow>& rows,
+                                    std::size_t maxText = kMaxLineText);
+std::string buildTimeToLaunchGame();
+std::string buildPingPong();
+
+// Readers. Chat uses fields 1 and 2 only, so a text holding "~" arrives cut at it.
+MemberIntroduction parseAddUserToList(const Fields& fields);
+std::string parseClientSentTeamChanged(const Fields& fields);
+ChatLine parseRoomChat(const Fields& fields);
+std::string parseTCPPing(const Fields& fields);
+std::string parseYourRemotePortIs(const Fields& fields);
+GameTypeAnswer parseYourGameTypeIs(const Fields& fields);
+
+// The rows a list promises, as far as the line holds complete rows; a count that is not a
+// number yields no rows. A member row is ready only when its icon reads as the number 0.
+std::vector<SettingsRow> parseRoomSettingsUpdate(const Fields& fields);
+std::vector<MemberRow> parseUserRoomSettingsUpdate(const Fields& fields);
+
+// "Team 1" to "Team 9", exactly: the only teams a member may choose.
+bool isTeamName(std::string_view team);
+
+}  // namespace quorvane::net
