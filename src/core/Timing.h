@@ -26,6 +26,8 @@ inline constexpr Milliseconds kRemoteIpRequestGap{2000};
 inline constexpr Milliseconds kPing{10000};
 inline constexpr Milliseconds kTcpPingTick{1};
 inline constexpr Milliseconds kLaunchStep{1000};
+inline constexpr Milliseconds kMemberListPause{1000};  // before each member-list broadcast
+inline constexpr Milliseconds kTeamChangePause{100};   // on each side of a team change
 
 // Room window
 inline constexpr Milliseconds kConnectionWatch{5000};
@@ -34,6 +36,8 @@ inline constexpr Milliseconds kCloseDelay{500};
 // Network limits
 inline constexpr Milliseconds kIcmpEchoTimeout{1000};
 inline constexpr Milliseconds kTransferStall{30000};
+// A room member whose queued output is over its cap and does not shrink for this long is dropped.
+inline constexpr Milliseconds kMemberOutputStall{10000};
 
 // The host's TCP ping counts ticks of 1/64 s, the rate its estimate was made for.
 inline constexpr double kTcpPingTicksPerSecond = 64.0;

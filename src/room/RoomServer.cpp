@@ -1,0 +1,535 @@
+#include "room/RoomServer.h"
+
+#include "core/Timing.h"
+#include "net/Fields.h"
+#include "net/RoomMessages.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+
+namespace quorvane {
+
+struct RoomServer::Connection {
+    quint64 id = 0;
+    QPointer<QTcpSocket> socket;
+    QString address;
+    QString port;
+    net::LineDecoder decoder;
+    std::deque<std::string> pending;  // lines read, not yet handled
+    bool scheduled = false;           // a pass over pending is queued
+    bool paused = false;              // the reader waits around a team change
+    bool introduced = false;          // "AddUserToList" is taken once
+    bool toldFull = false;            // "RoomIsFull" sent; nothing more is read or written
+    bool dropping = false;            // closed by us; its departure is on its way
+    qint64 sent = 0;                  // bytes the system has taken so far
+    bool watched = false;             // its output is over the cap and being watched
+
+    bool isMember() const { return !toldFull && !dropping; }
+};
+
+namespace {
+
+QString fromWire(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string toWire(const QString& text) {
+    return text.toStdString();
+}
+
+// A dual-stack listener sees IPv4 peers as IPv4-mapped IPv6 addresses; rows show them dotted.
+QString addressText(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+std::optional<quint16> portNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+    }
+    const int value = text.toInt();
+    if (value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<quint16>(value);
+}
+
+bool isKnownRoomKind(const RoomSettings& settings) {
+    const auto rows = settings.size();
+    return rows == 17 || rows == 12 || rows == 4;
+}
+
+}  // namespace
+
+RoomServer::RoomServer(MemberTable& members, QObject* parent)
+    : QObject(parent), m_members(members) {
+    connect(&m_server, &QTcpServer::newConnection, this, &RoomServer::accept);
+    m_keepAlive.setSingleShot(false);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] {
+        if (m_members.rowCount() > 1 && isListening()) {
+            TimeOutUserCheck();
+        }
+    });
+    m_listingRefresh.setSingleShot(true);
+    connect(&m_listingRefresh, &QTimer::timeout, this, &RoomServer::listingRefresh);
+}
+
+RoomServer::~RoomServer() {
+    close();
+}
+
+void RoomServer::open(const Room& room) {
+    ++m_showing;
+    m_room = room;
+    if (m_room.settings.size() > roomrow::kPlayers) {
+        m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
+    }
+    m_keepAlive.start(timing::scaled(timing::kRoomKeepAlive));
+    Q_EMIT settingsChanged();
+}
+
+void RoomServer::close() {
+    ++m_showing;
+    m_keepAlive.stop();
+    m_listingRefresh.stop();
+    m_server.close();
+    for (const auto& connection : m_connections) {
+        if (connection->socket) {
+            connection->socket->disconnect(this);
+            connection->socket->abort();
+            connection->socket->deleteLater();
+        }
+    }
+    m_connections.clear();
+    m_chatLimits.clear();
+}
+
+bool RoomServer::listen(const QString& portText) {
+    if (isListening()) {
+        return true;
+    }
+    const std::optional<quint16> port = portNumber(portText);
+    if (port && m_server.listen(QHostAddress::Any, *port)) {
+        Q_EMIT logLine(QStringLiteral("You are now hosting a room on TCP port %1.").arg(*port));
+        return true;
+    }
+    const QString shown = port ? QString::number(*port) : portText;
+    Q_EMIT logLine(QStringLiteral("Your room failed to start on TCP port %1.").arg(shown));
+    Q_EMIT logLine(QStringLiteral(
+        "Try enabling UPnP in the \"Settings\" and \"Multiplayer and Networking\" menu, or "
+        "changing the port number."));
+    Q_EMIT logLine(QStringLiteral(
+        "You may need to forward your ports on your Router, or enable UPnP on your Router "
+        "settings."));
+    Q_EMIT logLine(QStringLiteral(
+        "Your port could also be in use by another program or not closed properly."));
+    return false;
+}
+
+void RoomServer::accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        admit(socket);
+    }
+}
+
+void RoomServer::admit(QTcpSocket* socket) {
+    // A connection beyond max players is closed before it is anybody.
+    if (m_room.maxPlayers < 1 ||
+        m_connections.size() >= static_cast<std::size_t>(m_room.maxPlayers)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->id = m_nextConnectionId++;
+    connection->socket = socket;
+    connection->address = addressText(socket->peerAddress());
+    connection->port = QString::number(socket->peerPort());
+    const quint64 id = connection->id;
+    connect(socket, &QTcpSocket::readyRead, this, [this, id] {
+        if (Connection* found = find(id)) {
+            readLines(*found);
+        }
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, id](qint64 bytes) {
+        if (Connection* found = find(id)) {
+            found->sent += bytes;
+        }
+    });
+    // Queued, so a connection never leaves the list while the host walks it.
+    connect(
+        socket, &QTcpSocket::disconnected, this, [this, id] { departed(id); },
+        Qt::QueuedConnection);
+    m_connections.push_back(std::move(connection));
+    Connection& newcomer = *m_connections.back();
+
+    armListingRefresh();
+    if (m_connections.size() == static_cast<std::size_t>(m_room.maxPlayers)) {
+        CheckRoomFull(newcomer);
+    }
+    ServerRoomSendSettingsToAllClients();
+    ServerRoomSendUserListToAllClients();
+    if (socket->bytesAvailable() > 0) {
+        readLines(newcomer);
+    }
+}
+
+RoomServer::Connection* RoomServer::find(quint64 id) {
+    for (const auto& connection : m_connections) {
+        if (connection->id == id) {
+            return connection.get();
+        }
+    }
+    return nullptr;
+}
+
+void RoomServer::readLines(Connection& connection) {
+    if (!connection.socket) {
+        return;
+    }
+    const QByteArray bytes = connection.socket->readAll();
+    if (!connection.isMember()) {
+        return;
+    }
+    connection.decoder.feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    for (;;) {
+        net::LineDecoder::Result result = connection.decoder.next();
+        if (result.status == net::LineDecoder::Status::Overflow) {
+            // Nothing after an overlong line can be framed: this member goes, nobody else.
+            connection.pending.clear();
+            drop(connection);
+            return;
+        }
+        if (result.status != net::LineDecoder::Status::Line) {
+            break;
+        }
+        connection.pending.push_back(std::move(result.line));
+    }
+    scheduleLines(connection.id);
+}
+
+void RoomServer::scheduleLines(quint64 id) {
+    Connection* connection = find(id);
+    if (!connection || connection->scheduled || connection->paused || connection->pending.empty()) {
+        return;
+    }
+    connection->scheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this, id] { processLines(id); }, Qt::QueuedConnection);
+}
+
+void RoomServer::processLines(quint64 id) {
+    Connection* connection = find(id);
+    if (!connection) {
+        return;
+    }
+    connection->scheduled = false;
+    const quint64 showing = m_showing;
+    while (connection && connection->isMember() && !connection->paused &&
+           !connection->pending.empty()) {
+        const std::string line = std::move(connection->pending.front());
+        connection->pending.pop_front();
+        dispatch(*connection, line);
+        // A handler's signal may have ended the room or this connection.
+        connection = showing == m_showing ? find(id) : nullptr;
+    }
+}
+
+void RoomServer::dispatch(Connection& connection, const std::string& line) {
+    const net::Fields fields = net::Fields::split(line);
+    const std::string& keyword = fields.keyword();
+    const QString address = connection.address;
+    const QString port = connection.port;
+    if (keyword == net::kClientSentGetGameType) {
+        ServerSendGameType(address, port);
+    } else if (keyword == net::kAddUserToList) {
+        if (!connection.introduced) {
+            connection.introduced = true;
+            AddClientInfoToList(address, port, net::parseAddUserToList(fields));
+        }
+    } else if (keyword == net::kClientRequestsRemotePort) {
+        SendToClientThatWantedRemotePort(address, port);
+    } else if (keyword == net::kClientSentReadyMessage) {
+        RoomOwnerUpdateClientReady(address, port);
+    } else if (keyword == net::kClientSentNotReadyMessage) {
+        RoomOwnerUpdateClientNotReady(address, port);
+    } else if (keyword == net::kClientSentTeamChanged) {
+        const std::string team = net::parseClientSentTeamChanged(fields);
+        if (!net::isTeamName(team)) {
+            return;
+        }
+        // The reader holds this member's later lines until the change is in the table.
+        connection.paused = true;
+        const quint64 id = connection.id;
+        const quint64 showing = m_showing;
+        const int pause = timing::scaled(timing::kTeamChangePause);
+        QTimer::singleShot(pause, this, [this, id, showing, address, port, team, pause] {
+            if (showing != m_showing) {
+                return;
+            }
+            ClientSentTeamSelection(address, port, fromWire(team));
+            QTimer::singleShot(pause, this, [this, id, showing] {
+                Connection* paused = showing == m_showing ? find(id) : nullptr;
+                if (paused) {
+                    paused->paused = false;
+                    scheduleLines(id);
+                }
+            });
+        });
+    } else if (keyword == net::kRoomChat) {
+        ServerRoomRecieveChatMessage(address, net::parseRoomChat(fields));
+    } else if (keyword == net::kTCPPing) {
+        Q_EMIT tcpPingReceived(fromWire(line));
+    }
+}
+
+void RoomServer::departed(quint64 id) {
+    const auto at = std::find_if(m_connections.begin(), m_connections.end(),
+                                 [id](const auto& connection) { return connection->id == id; });
+    if (at == m_connections.end()) {
+        return;
+    }
+    const QString address = (*at)->address;
+    const QString port = (*at)->port;
+    if ((*at)->socket) {
+        (*at)->socket->deleteLater();
+    }
+    m_connections.erase(at);
+    if (!isListening()) {
+        return;
+    }
+    armListingRefresh();
+    ServerRemoveDisconnectedUser(address, port);
+    ServerRoomSendUserListToAllClients();
+    ServerRoomSendSettingsToAllClients();
+}
+
+void RoomServer::drop(Connection& connection) {
+    connection.dropping = true;
+    if (connection.socket) {
+        connection.socket->abort();
+    }
+}
+
+bool RoomServer::write(Connection& connection, const std::string& encodedLine) {
+    QTcpSocket* socket = connection.socket;
+    if (!socket || connection.dropping || socket->state() != QAbstractSocket::ConnectedState) {
+        return false;
+    }
+    const auto size = static_cast<qint64>(encodedLine.size());
+    if (socket->write(encodedLine.data(), size) != size) {
+        return false;
+    }
+    const auto queued = static_cast<std::size_t>(socket->bytesToWrite());
+    if (queued > m_limits.maxQueuedBytesAtOnce) {
+        drop(connection);
+        return false;
+    }
+    // Over the cap a member is only watched: it is dropped when nothing leaves for a while, so a
+    // burst that is still on its way out never costs anybody the room.
+    if (queued > m_limits.maxQueuedBytes && !connection.watched) {
+        connection.watched = true;
+        watchOutput(connection.id, connection.sent);
+    }
+    return true;
+}
+
+void RoomServer::watchOutput(quint64 id, qint64 sentBefore) {
+    const quint64 showing = m_showing;
+    QTimer::singleShot(
+        timing::scaled(timing::kMemberOutputStall), this, [this, id, sentBefore, showing] {
+            Connection* connection = showing == m_showing ? find(id) : nullptr;
+            if (!connection || !connection->socket) {
+                return;
+            }
+            const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
+            if (queued <= m_limits.maxQueuedBytes) {
+                connection->watched = false;
+            } else if (connection->sent == sentBefore) {
+                drop(*connection);
+            } else {
+                watchOutput(id, connection->sent);
+            }
+        });
+}
+
+int RoomServer::writeWhere(const std::string& text,
+                           const std::function<bool(const Connection&)>& to) {
+    if (!isListening()) {
+        return 0;
+    }
+    const std::optional<std::string> encoded = net::encodeLineChecked(text);
+    if (!encoded) {
+        return 0;
+    }
+    int written = 0;
+    for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        Connection& connection = *m_connections[i];
+        if (connection.isMember() && to(connection) && write(connection, *encoded)) {
+            ++written;
+        }
+    }
+    return written;
+}
+
+int RoomServer::broadcast(const std::string& text) {
+    return writeWhere(text, [](const Connection&) { return true; });
+}
+
+int RoomServer::sendToAll(const QString& line) {
+    return broadcast(toWire(line));
+}
+
+int RoomServer::sendToRemotePort(const QString& remotePort, const QString& line) {
+    return writeWhere(toWire(line),
+                      [&](const Connection& connection) { return connection.port == remotePort; });
+}
+
+void RoomServer::armListingRefresh() {
+    if (!m_listingRefresh.isActive()) {
+        m_listingRefresh.start(timing::scaled(timing::kListingRefresh));
+    }
+}
+
+void RoomServer::listingRefresh() {
+    if (isKnownRoomKind(m_room.settings)) {
+        m_room.settings[roomrow::kPlayers].value =
+            QStringLiteral("%1/%2").arg(m_members.rowCount()).arg(m_room.maxPlayers);
+        Q_EMIT settingsChanged();
+        Q_EMIT listingRefreshed();
+    }
+    ServerRoomSendSettingsToAllClients();
+}
+
+void RoomServer::AddClientInfoToList(const QString& address, const QString& port,
+                                     const net::MemberIntroduction& member) {
+    const auto bounded = [this](const std::string& text) {
+        return fromWire(text).left(m_limits.maxMemberText);
+    };
+    m_members.addMember({bounded(member.nickname), bounded(member.osDescription), address,
+                         bounded(member.localAddress), QStringLiteral(" "), port,
+                         bounded(member.gamePort)});
+    Q_EMIT memberAdded(address, port);
+}
+
+// Replies go to the connection the request came on: two members behind different routers may
+// well share a remote port.
+void RoomServer::SendToClientThatWantedRemotePort(const QString& address, const QString& port) {
+    writeWhere(net::buildYourRemotePortIs(toWire(port)), [&](const Connection& connection) {
+        return connection.address == address && connection.port == port;
+    });
+}
+
+void RoomServer::ServerSendGameType(const QString& address, const QString& port) {
+    const std::string line =
+        net::buildYourGameTypeIs({toWire(m_room.sourcePortName), toWire(m_room.announcedGameType)});
+    writeWhere(line, [&](const Connection& connection) {
+        return connection.address == address && connection.port == port;
+    });
+}
+
+void RoomServer::CheckRoomFull(Connection& newcomer) {
+    if (const auto encoded = net::encodeLineChecked(net::buildRoomIsFull())) {
+        write(newcomer, *encoded);
+    }
+    newcomer.toldFull = true;
+    if (newcomer.socket) {
+        newcomer.socket->disconnectFromHost();
+    }
+}
+
+void RoomServer::RoomOwnerUpdateClientReady(const QString& address, const QString& port) {
+    m_members.setReady(address, port, true);
+    ServerRoomSendUserListToAllClients();
+}
+
+void RoomServer::RoomOwnerUpdateClientNotReady(const QString& address, const QString& port) {
+    m_members.setReady(address, port, false);
+    ServerRoomSendUserListToAllClients();
+}
+
+void RoomServer::ClientSentTeamSelection(const QString& address, const QString& port,
+                                         const QString& team) {
+    m_members.setTeam(address, port, team);
+    const quint64 showing = m_showing;
+    QTimer::singleShot(timing::scaled(timing::kTeamChangePause), this, [this, showing] {
+        if (showing == m_showing) {
+            ServerRoomSendUserListToAllClients();
+        }
+    });
+}
+
+void RoomServer::ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat) {
+    // Counted per address, so reconnecting does not buy a fresh burst.
+    if (!m_chatLimits[address].take(std::chrono::steady_clock::now(), m_limits.chatRate,
+                                    m_limits.chatBurst)) {
+        return;
+    }
+    Q_EMIT logLine(fromWire(chat.nickname) + QStringLiteral(": ") + fromWire(chat.text));
+    broadcast(net::buildRoomChat(chat));
+}
+
+bool RoomServer::ServerRoomSendChatMessageToClientsTyped(const QString& text) {
+    if (!isListening() || text.isEmpty()) {
+        return false;
+    }
+    broadcast(net::buildRoomChat({toWire(m_room.hostNickname), toWire(text)}));
+    Q_EMIT logLine(m_room.hostNickname + QStringLiteral(": ") + text);
+    return true;
+}
+
+void RoomServer::ServerRoomSendSettingsToAllClients() {
+    if (!isListening()) {
+        return;
+    }
+    std::vector<net::SettingsRow> rows;
+    rows.reserve(static_cast<std::size_t>(m_room.settings.size()));
+    for (const RoomSettingsRow& row : m_room.settings) {
+        rows.push_back({toWire(row.caption), toWire(row.value)});
+    }
+    broadcast(net::buildRoomSettingsUpdate(rows).line);
+}
+
+void RoomServer::ServerRoomSendUserListToAllClients() {
+    const quint64 showing = m_showing;
+    QTimer::singleShot(timing::scaled(timing::kMemberListPause), this, [this, showing] {
+        if (showing != m_showing || !isListening()) {
+            return;
+        }
+        broadcast(net::buildUserRoomSettingsUpdate(m_members.wireRows()).line);
+    });
+}
+
+void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port) {
+    m_members.removeMember(address, port);
+}
+
+void RoomServer::TimeOutUserCheck() {
+    // Every member row must belong to a live connection; a row left behind by a connection
+    // that went without its departure being seen is removed and the members told.
+    const int removed =
+        m_members.removeMembersWithout([this](const QString& address, const QString& port) {
+            for (const auto& connection : m_connections) {
+                if (connection->isMember() && connection->address == address &&
+                    connection->port == port) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    if (removed > 0) {
+        ServerRoomSendUserListToAllClients();
+    }
+    broadcast(net::buildPingPong());
+}
+
+}  // namespace quorvane

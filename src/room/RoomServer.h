@@ -1,0 +1,159 @@
+// The host's side of a room: the listener on the room port that members connect to, their
+// connections, and every room line the host answers or sends. It keeps the room's settings and
+// fills the `MemberTable` the room server window shows. Everything runs on the one event loop;
+// a task that waits continues from a timer and stops when its room has closed.
+//
+// Every member is untrusted: a line over the limit closes that member's connection only, a
+// member that stops reading is dropped once its queued output passes a cap (the others never
+// wait for it), chat is rate-limited per address, and what a member says about itself is kept
+// as bounded text.
+#pragma once
+
+#include "net/LineCodec.h"
+#include "net/TokenBucket.h"
+#include "room/MemberTable.h"
+#include "room/RoomSettings.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+
+// The bounds the host puts on its members; tests shrink them.
+struct RoomServerLimits {
+    // Unsent output to one member that, when nothing of it leaves for the output-stall time,
+    // drops the member. A full member list is under 16 KiB, so this is many broadcasts behind.
+    std::size_t maxQueuedBytes = 256 * 1024;
+    // Unsent output that drops a member at once, whatever it reads: the host's memory bound.
+    // Sixteen members each chatting a full burst of long lines stay well below it.
+    std::size_t maxQueuedBytesAtOnce = 8 * 1024 * 1024;
+    double chatRate = 1.0;  // lines per second per address after the burst; 0 turns it off
+    double chatBurst = 5.0;
+    // Longest text kept from a member for one cell, so that a full room's member list still
+    // fits in one line.
+    int maxMemberText = 100;
+};
+
+class RoomServer : public QObject {
+    Q_OBJECT
+  public:
+    // What the host tells members about its room.
+    struct Room {
+        QString hostNickname;
+        QString sourcePortName;     // "hDuke", "NetDuke32" or "NBlood"
+        QString announcedGameType;  // meaningful for hDuke rooms only
+        int maxPlayers = 8;
+        RoomSettings settings;
+    };
+
+    explicit RoomServer(MemberTable& members, QObject* parent = nullptr);
+    ~RoomServer() override;
+
+    void setLimits(const RoomServerLimits& limits) { m_limits = limits; }
+
+    // Starts a room: its settings (with "Players" at "1/" max players) and the keep-alive timer.
+    // The member table is the caller's, already holding the host's row.
+    void open(const Room& room);
+    // Ends the room: stops every timer, stops listening and closes every member connection.
+    void close();
+
+    // Listens on all local addresses at the port given as text. Logs the success line, or the
+    // four failure lines when the text is not a port from 1 to 65535 or the port cannot be had.
+    bool listen(const QString& portText);
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+
+    const RoomSettings& settings() const { return m_room.settings; }
+    const Room& room() const { return m_room; }
+
+    // The host's own chat. Returns false, sending and logging nothing, when not listening or the
+    // text is empty; the caller then keeps its entry.
+    bool ServerRoomSendChatMessageToClientsTyped(const QString& text);
+    // Sends the settings to every member now.
+    void ServerRoomSendSettingsToAllClients();
+    // Sends the member table to every member after the member-list pause.
+    void ServerRoomSendUserListToAllClients();
+    // Removes member rows without a live connection and keeps the connections warm.
+    void TimeOutUserCheck();
+
+    // Arms the one-shot listing refresh; arming it while it runs does not restart it.
+    void armListingRefresh();
+
+    // Sends one line to every member, or to the members whose remote port is the one given
+    // (the launch and the TCP probes). Returns how many connections it was written to.
+    int sendToAll(const QString& line);
+    int sendToRemotePort(const QString& remotePort, const QString& line);
+
+  Q_SIGNALS:
+    // A line for the room log.
+    void logLine(const QString& line);
+    // The settings changed ("Players" after a change of membership).
+    void settingsChanged();
+    // A member's row was added; its country can be looked up.
+    void memberAdded(const QString& remoteAddress, const QString& remotePort);
+    // The listing refresh of a known room kind wrote the new player count: the room is to be
+    // withdrawn from the lobby's list and listed again.
+    void listingRefreshed();
+    // A member echoed a TCP probe.
+    void tcpPingReceived(const QString& line);
+
+  private:
+    struct Connection;
+
+    void accept();
+    void admit(QTcpSocket* socket);
+    void readLines(Connection& connection);
+    void scheduleLines(quint64 id);
+    void processLines(quint64 id);
+    void dispatch(Connection& connection, const std::string& line);
+    void departed(quint64 id);
+    Connection* find(quint64 id);
+    void drop(Connection& connection);
+
+    // Writes one line to one connection; drops the member when its output stays over the cap.
+    bool write(Connection& connection, const std::string& encodedLine);
+    int writeWhere(const std::string& text, const std::function<bool(const Connection&)>& to);
+    int broadcast(const std::string& text);
+    void watchOutput(quint64 id, qint64 sentBefore);
+
+    // The tasks, each with its own copy of what started it.
+    void AddClientInfoToList(const QString& address, const QString& port,
+                             const net::MemberIntroduction& member);
+    void SendToClientThatWantedRemotePort(const QString& address, const QString& port);
+    void ServerSendGameType(const QString& address, const QString& port);
+    void CheckRoomFull(Connection& newcomer);
+    void RoomOwnerUpdateClientReady(const QString& address, const QString& port);
+    void RoomOwnerUpdateClientNotReady(const QString& address, const QString& port);
+    void ClientSentTeamSelection(const QString& address, const QString& port, const QString& team);
+    void ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat);
+    void ServerRemoveDisconnectedUser(const QString& address, const QString& port);
+    void listingRefresh();
+
+    MemberTable& m_members;
+    RoomServerLimits m_limits;
+    Room m_room;
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<Connection>> m_connections;  // in the order they came
+    QHash<QString, net::TokenBucket> m_chatLimits;           // per remote address
+    QTimer m_keepAlive;
+    QTimer m_listingRefresh;
+    quint64 m_nextConnectionId = 1;
+    // Each room is one showing; tasks carry it and stop when it has ended.
+    quint64 m_showing = 0;
+};
+
+}  // namespace quorvane

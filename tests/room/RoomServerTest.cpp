@@ -1,0 +1,416 @@
+// The host's room server against scripted members on loopback: the exact lines each member
+// receives, in order, at the test time scale.
+#include "core/Timing.h"
+#include "fakes/ScriptedRoomMember.h"
+#include "room/MemberTable.h"
+#include "room/RoomServer.h"
+#include "support/TestSupport.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <memory>
+
+namespace quorvane::testing {
+namespace {
+
+const QString kHostOs = QStringLiteral("Debian GNU/Linux 12 (bookworm) 64 bit ");
+const QString kMemberOs = QStringLiteral("Linux 64 bit ");
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
+}
+
+QString settingsLine(const QString& players) {
+    return QStringLiteral(
+               "RoomSettingsUpdate~4~Game~Blood Game~SourcePort~NBlood~Map~None~Players~%1~")
+        .arg(players);
+}
+
+QString hostWireRow() {
+    return QStringLiteral("0~Host~%1~ ~192.168.1.5~~~23513~").arg(kHostOs);
+}
+
+QString memberWireRow(const QString& nickname, const QString& port, bool ready = false,
+                      const QString& team = QStringLiteral(" ")) {
+    return QStringLiteral("%1~%2~%3~127.0.0.1~10.0.0.2~%4~%5~23513~")
+        .arg(ready ? QStringLiteral("0") : QStringLiteral("1"), nickname, kMemberOs, team, port);
+}
+
+QString introduction(const QString& nickname) {
+    return QStringLiteral("AddUserToList~%1~%2~10.0.0.2~23513").arg(nickname, kMemberOs);
+}
+
+class RoomServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        timing::setTimeScaleForTests(0.1);
+        QObject::connect(&m_server, &RoomServer::logLine,
+                         [this](const QString& line) { m_log.append(line); });
+        QObject::connect(&m_server, &RoomServer::listingRefreshed, [this] { ++m_relistings; });
+    }
+    void TearDown() override {
+        m_server.close();
+        timing::setTimeScaleForTests(1.0);
+    }
+
+    // An NBlood room hosted by "Host", listening on a free port.
+    void openRoom(int maxPlayers, const RoomServerLimits& limits = {}) {
+        m_members.resetWithHost({QStringLiteral("Host"), kHostOs, QStringLiteral(" "),
+                                 QStringLiteral("192.168.1.5"), QString(), QString(),
+                                 QStringLiteral("23513")});
+        RoomServer::Room room;
+        room.hostNickname = QStringLiteral("Host");
+        room.sourcePortName = QStringLiteral("NBlood");
+        room.maxPlayers = maxPlayers;
+        room.settings = {{QStringLiteral("Game"), QStringLiteral("Blood Game")},
+                         {QStringLiteral("SourcePort"), QStringLiteral("NBlood")},
+                         {QStringLiteral("Map"), QStringLiteral("None")},
+                         {QStringLiteral("Players"), QString()}};
+        m_server.setLimits(limits);
+        m_server.open(room);
+        ASSERT_TRUE(m_server.listen(QString::number(freePort())));
+        m_log.clear();
+    }
+
+    // A member that introduces itself and asks for its port at once, as a room window does.
+    std::unique_ptr<ScriptedRoomMember> connectMember(const QString& nickname) {
+        auto member = std::make_unique<ScriptedRoomMember>();
+        EXPECT_TRUE(member->connectTo(
+            m_server.port(), {introduction(nickname), QStringLiteral("ClientRequestsRemotePort")}));
+        return member;
+    }
+
+    // Connects a member and waits until the room has settled around it.
+    std::unique_ptr<ScriptedRoomMember> join(const QString& nickname) {
+        const int relistings = m_relistings;
+        auto member = connectMember(nickname);
+        EXPECT_TRUE(waitUntil([&] { return m_relistings > relistings; }));
+        EXPECT_TRUE(member->waitFor(
+            [&] { return !member->linesOf(QStringLiteral("UserRoomSettingsUpdate")).isEmpty(); }));
+        return member;
+    }
+
+    int rowOf(const QString& nickname) const {
+        for (int row = 0; row < m_members.rowCount(); ++row) {
+            if (m_members.cell(row, membercol::kNicknames) == nickname) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    MemberTable m_members;
+    RoomServer m_server{m_members};
+    QStringList m_log;
+    int m_relistings = 0;
+};
+
+TEST_F(RoomServerTest, AJoinIsAnsweredWithTheSettingsItsPortAndTheMemberList) {
+    openRoom(8);
+    QStringList added;
+    QObject::connect(
+        &m_server, &RoomServer::memberAdded,
+        [&](const QString& address, const QString& port) { added.append(address + u' ' + port); });
+    auto ann = std::make_unique<ScriptedRoomMember>();
+    // A second introduction on the same connection is not taken.
+    ASSERT_TRUE(ann->connectTo(m_server.port(), {introduction(QStringLiteral("Ann")),
+                                                 QStringLiteral("ClientRequestsRemotePort"),
+                                                 introduction(QStringLiteral("Impostor"))}));
+    ASSERT_TRUE(ann->waitForLines(4));
+    const QString port = ann->port();
+    EXPECT_EQ(ann->lines(),
+              (QStringList{settingsLine(QStringLiteral("1/8")),
+                           QStringLiteral("YourRemotePortIs~") + port,
+                           QStringLiteral("UserRoomSettingsUpdate~2~") + hostWireRow() +
+                               memberWireRow(QStringLiteral("Ann"), port),
+                           settingsLine(QStringLiteral("2/8"))}));
+    EXPECT_EQ(m_relistings, 1);
+    EXPECT_EQ(m_server.settings()[roomrow::kPlayers].value, QStringLiteral("2/8"));
+    ASSERT_EQ(m_members.rowCount(), 2);
+    EXPECT_EQ(m_members.row(1),
+              (QStringList{QString(), QStringLiteral("Ann"), kMemberOs, QStringLiteral("127.0.0.1"),
+                           QStringLiteral("10.0.0.2"), QStringLiteral(" "), port,
+                           QStringLiteral("23513"), QStringLiteral("N/A"), QString()}));
+    EXPECT_EQ(m_members.image(1), MemberTable::kNotReadyIcon);
+    EXPECT_EQ(added, QStringList{QStringLiteral("127.0.0.1 ") + port});
+
+    ann->send(QStringLiteral("ClientSentGetGameType"));
+    ASSERT_TRUE(ann->waitForLines(5));
+    EXPECT_EQ(ann->lines().at(4), QStringLiteral("YourGameTypeIs~NBlood~"));
+    EXPECT_TRUE(m_log.isEmpty()) << m_log.join(u'\n').toStdString();
+}
+
+TEST_F(RoomServerTest, AFullRoomTellsTheNewcomerAndClosesItWithoutARow) {
+    // Max players 1: the host alone fills the room.
+    openRoom(1);
+    auto ann = connectMember(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann->waitForClosed());
+    EXPECT_EQ(ann->lines(), QStringList{QStringLiteral("RoomIsFull")});
+    EXPECT_EQ(m_members.rowCount(), 1);
+    m_server.close();
+
+    // Max players 2: one member fits; the next is told; one more arriving with it is closed
+    // by the listener without a word.
+    openRoom(2);
+    auto bob = join(QStringLiteral("Bob"));
+    auto carl = connectMember(QStringLiteral("Carl"));
+    auto dora = connectMember(QStringLiteral("Dora"));
+    ASSERT_TRUE(carl->waitForClosed());
+    ASSERT_TRUE(dora->waitForClosed());
+    EXPECT_EQ(carl->lines(), QStringList{QStringLiteral("RoomIsFull")});
+    EXPECT_TRUE(dora->lines().isEmpty());
+    EXPECT_TRUE(bob->isConnected());
+    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 1; }));
+    EXPECT_EQ(m_members.rowCount(), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("Bob")), 1);
+
+    // Once the full one has gone, there is room to be told again.
+    auto eve = connectMember(QStringLiteral("Eve"));
+    ASSERT_TRUE(eve->waitForClosed());
+    EXPECT_EQ(eve->lines(), QStringList{QStringLiteral("RoomIsFull")});
+}
+
+TEST_F(RoomServerTest, TwoJoinsWithinTheListingRefreshGiveOneRelisting) {
+    openRoom(8);
+    auto ann = connectMember(QStringLiteral("Ann"));
+    auto bob = connectMember(QStringLiteral("Bob"));
+    ASSERT_TRUE(
+        ann->waitFor([&] { return ann->lines().contains(settingsLine(QStringLiteral("3/8"))); }));
+    EXPECT_EQ(m_relistings, 1);
+    EXPECT_EQ(m_members.rowCount(), 3);
+}
+
+TEST_F(RoomServerTest, ReadyNotReadyAndTeamChangesReachEveryMember) {
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    const QString annPort = ann->port();
+    const QString bobPort = bob->port();
+    const auto lastList = [](const ScriptedRoomMember& member) {
+        const QStringList lists = member.linesOf(QStringLiteral("UserRoomSettingsUpdate"));
+        return lists.isEmpty() ? QString() : lists.last();
+    };
+    const auto expectedList = [&](bool annReady, const QString& annTeam) {
+        return QStringLiteral("UserRoomSettingsUpdate~3~") + hostWireRow() +
+               memberWireRow(QStringLiteral("Ann"), annPort, annReady, annTeam) +
+               memberWireRow(QStringLiteral("Bob"), bobPort);
+    };
+    ann->clearLines();
+    bob->clearLines();
+
+    // A team outside "Team 1" to "Team 9" is ignored: the next list shows only the ready mark.
+    ann->send(QStringLiteral("ClientSentTeamChanged~Team 10"));
+    ann->send(QStringLiteral("ClientSentTeamChanged~team 3"));
+    ann->send(QStringLiteral("ClientSentReadyMessage"));
+    ASSERT_TRUE(bob->waitFor([&] { return !lastList(*bob).isEmpty(); }));
+    EXPECT_EQ(lastList(*bob), expectedList(true, QStringLiteral(" ")));
+    EXPECT_EQ(m_members.image(rowOf(QStringLiteral("Ann"))), MemberTable::kReadyIcon);
+
+    ann->send(QStringLiteral("ClientSentNotReadyMessage"));
+    ASSERT_TRUE(bob->waitForLines(2));
+    EXPECT_EQ(bob->linesOf(QStringLiteral("UserRoomSettingsUpdate")),
+              (QStringList{expectedList(true, QStringLiteral(" ")),
+                           expectedList(false, QStringLiteral(" "))}));
+
+    ann->send(QStringLiteral("ClientSentTeamChanged~Team 3"));
+    ASSERT_TRUE(ann->waitFor(
+        [&] { return lastList(*ann) == expectedList(false, QStringLiteral("Team 3")); }));
+    ASSERT_TRUE(bob->waitFor(
+        [&] { return lastList(*bob) == expectedList(false, QStringLiteral("Team 3")); }));
+    EXPECT_EQ(m_members.cell(rowOf(QStringLiteral("Ann")), membercol::kTeam),
+              QStringLiteral("Team 3"));
+    EXPECT_EQ(m_members.cell(rowOf(QStringLiteral("Bob")), membercol::kTeam), QStringLiteral(" "));
+}
+
+TEST_F(RoomServerTest, ChatIsRelayedToEveryMemberTheSenderIncluded) {
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+
+    // The text is cut at its first "~".
+    ann->send(QStringLiteral("RoomChat~Ann~a~b"));
+    for (auto* member : {ann.get(), bob.get()}) {
+        ASSERT_TRUE(member->waitFor([&] {
+            return member->linesOf(QStringLiteral("RoomChat")) ==
+                   QStringList{QStringLiteral("RoomChat~Ann~a")};
+        }));
+    }
+    EXPECT_EQ(m_log, QStringList{QStringLiteral("Ann: a")});
+
+    // The host's own text is logged once, by the host.
+    EXPECT_FALSE(m_server.ServerRoomSendChatMessageToClientsTyped(QString()));
+    EXPECT_TRUE(m_server.ServerRoomSendChatMessageToClientsTyped(QStringLiteral("hi all")));
+    ASSERT_TRUE(bob->waitFor([&] { return bob->linesOf(QStringLiteral("RoomChat")).size() == 2; }));
+    EXPECT_EQ(bob->linesOf(QStringLiteral("RoomChat")).last(),
+              QStringLiteral("RoomChat~Host~hi all"));
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("Ann: a"), QStringLiteral("Host: hi all")}));
+
+    m_server.close();
+    EXPECT_FALSE(m_server.ServerRoomSendChatMessageToClientsTyped(QStringLiteral("anyone?")));
+    EXPECT_EQ(m_log.size(), 2);
+}
+
+TEST_F(RoomServerTest, ChatFromOneAddressIsRateLimited) {
+    RoomServerLimits limits;
+    limits.chatRate = 0.001;
+    limits.chatBurst = 3;
+    openRoom(8, limits);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    const auto answered = [](ScriptedRoomMember& member) {
+        return member.waitFor(
+            [&] { return member.linesOf(QStringLiteral("YourRemotePortIs")).size() == 2; });
+    };
+    for (int i = 0; i < 5; ++i) {
+        ann->send(QStringLiteral("RoomChat~Ann~%1").arg(i));
+    }
+    ann->send(QStringLiteral("ClientRequestsRemotePort"));
+    ASSERT_TRUE(answered(*ann));
+    // Both come from 127.0.0.1, so Bob's line counts against the same burst.
+    bob->send(QStringLiteral("RoomChat~Bob~me too"));
+    bob->send(QStringLiteral("ClientRequestsRemotePort"));
+    ASSERT_TRUE(answered(*bob));
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("Ann: 0"), QStringLiteral("Ann: 1"),
+                                  QStringLiteral("Ann: 2")}));
+    EXPECT_EQ(bob->linesOf(QStringLiteral("RoomChat")).size(), 3);
+}
+
+TEST_F(RoomServerTest, ADepartureRemovesTheRowAndTheRoomIsRelistedWithTheNewCount) {
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    ASSERT_TRUE(ann->waitFor([&] {
+        return !ann->lines().isEmpty() &&
+               ann->lines().last() == settingsLine(QStringLiteral("3/8"));
+    }));
+    const int relistings = m_relistings;
+    ann->clearLines();
+
+    bob->close();
+    ASSERT_TRUE(ann->waitForLines(3));
+    EXPECT_EQ(ann->lines(),
+              (QStringList{settingsLine(QStringLiteral("3/8")),
+                           QStringLiteral("UserRoomSettingsUpdate~2~") + hostWireRow() +
+                               memberWireRow(QStringLiteral("Ann"), ann->port()),
+                           settingsLine(QStringLiteral("2/8"))}));
+    EXPECT_EQ(m_relistings, relistings + 1);
+    EXPECT_EQ(m_members.rowCount(), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("Bob")), -1);
+
+    // Closing the room drops whoever is left.
+    m_server.close();
+    EXPECT_TRUE(ann->waitForClosed());
+    EXPECT_FALSE(m_server.isListening());
+}
+
+TEST_F(RoomServerTest, ARoomPortThatCannotBeHadLogsTheFourLines) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::Any, 0));
+    const QString taken = QString::number(occupant.serverPort());
+    const QStringList ports = {taken,
+                               QString(),
+                               QStringLiteral("abc"),
+                               QStringLiteral("0"),
+                               QStringLiteral("65536"),
+                               QStringLiteral("-1"),
+                               QStringLiteral("123456")};
+    for (const QString& port : ports) {
+        m_log.clear();
+        EXPECT_FALSE(m_server.listen(port)) << port.toStdString();
+        EXPECT_FALSE(m_server.isListening());
+        EXPECT_EQ(m_log,
+                  (QStringList{
+                      QStringLiteral("Your room failed to start on TCP port %1.").arg(port),
+                      QStringLiteral("Try enabling UPnP in the \"Settings\" and \"Multiplayer and "
+                                     "Networking\" menu, or changing the port number."),
+                      QStringLiteral("You may need to forward your ports on your Router, or "
+                                     "enable UPnP on your Router settings."),
+                      QStringLiteral("Your port could also be in use by another program or not "
+                                     "closed properly.")}));
+    }
+    m_log.clear();
+    const QString port = QString::number(freePort());
+    EXPECT_TRUE(m_server.listen(port));
+    EXPECT_EQ(m_log,
+              QStringList{QStringLiteral("You are now hosting a room on TCP port %1.").arg(port)});
+}
+
+TEST_F(RoomServerTest, AnOverlongLineClosesOnlyThatMember) {
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    bob->sendRaw(QByteArray(20000, 'x'));
+    ASSERT_TRUE(bob->waitForClosed());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Bob")) == -1; }));
+    ann->send(QStringLiteral("RoomChat~Ann~still here"));
+    ASSERT_TRUE(ann->waitFor(
+        [&] { return ann->lines().contains(QStringLiteral("RoomChat~Ann~still here")); }));
+    EXPECT_TRUE(ann->isConnected());
+}
+
+TEST_F(RoomServerTest, AMemberThatNeverReadsIsDroppedAndTheOthersKeepGoing) {
+    RoomServerLimits limits;
+    limits.chatRate = 0;
+    limits.maxQueuedBytes = 64 * 1024;
+    limits.maxQueuedBytesAtOnce = 256 * 1024 * 1024;  // only the stall may drop here
+    openRoom(8, limits);
+    auto ann = join(QStringLiteral("Ann"));
+    auto stuck = join(QStringLiteral("Stuck"));
+    stuck->stopReading();
+
+    const QString chat = QStringLiteral("RoomChat~Ann~") + QString(8000, u'x');
+    for (int batch = 0; batch < 500 && m_server.connectionCount() == 2; ++batch) {
+        for (int i = 0; i < 20; ++i) {
+            ann->send(chat);
+        }
+        waitUntil([&] { return m_server.connectionCount() < 2; }, std::chrono::milliseconds(20));
+        ann->clearLines();
+    }
+    ASSERT_EQ(m_server.connectionCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Stuck")) == -1; }));
+    EXPECT_EQ(rowOf(QStringLiteral("Ann")), 1);
+    ann->send(QStringLiteral("RoomChat~Ann~done"));
+    ASSERT_TRUE(
+        ann->waitFor([&] { return ann->lines().contains(QStringLiteral("RoomChat~Ann~done")); }));
+    EXPECT_TRUE(ann->isConnected());
+}
+
+TEST_F(RoomServerTest, KeepAliveRemovesRowsWithoutAConnectionAndSendsPingPong) {
+    timing::setTimeScaleForTests(0.005);  // the keep-alive comes every 300 ms
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    m_members.addMember({QStringLiteral("Ghost"), kMemberOs, QStringLiteral("10.9.9.9"),
+                         QStringLiteral("10.9.9.9"), QStringLiteral(" "), QStringLiteral("4000"),
+                         QStringLiteral("23513")});
+    ann->clearLines();
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Ghost")) == -1; }));
+    EXPECT_EQ(rowOf(QStringLiteral("Ann")), 1);
+    ASSERT_TRUE(ann->waitFor([&] { return ann->lines().contains(QStringLiteral("PingPong")); }));
+    ASSERT_TRUE(ann->waitFor(
+        [&] { return !ann->linesOf(QStringLiteral("UserRoomSettingsUpdate")).isEmpty(); }));
+    EXPECT_EQ(ann->linesOf(QStringLiteral("UserRoomSettingsUpdate")).first(),
+              QStringLiteral("UserRoomSettingsUpdate~2~") + hostWireRow() +
+                  memberWireRow(QStringLiteral("Ann"), ann->port()));
+}
+
+TEST_F(RoomServerTest, TcpProbesGoToOneMemberAndTheirEchoIsHandedOn) {
+    openRoom(8);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    QStringList echoes;
+    QObject::connect(&m_server, &RoomServer::tcpPingReceived,
+                     [&](const QString& line) { echoes.append(line); });
+    const QString probe = QStringLiteral("TCPPing~") + ann->port();
+    EXPECT_EQ(m_server.sendToRemotePort(ann->port(), probe), 1);
+    ASSERT_TRUE(ann->waitFor([&] { return ann->lines().contains(probe); }));
+    ann->send(probe);
+    ASSERT_TRUE(waitUntil([&] { return !echoes.isEmpty(); }));
+    EXPECT_EQ(echoes, QStringList{probe});
+    EXPECT_FALSE(bob->lines().contains(probe));
+}
+
+}  // namespace
+}  // namespace quorvane::testing
