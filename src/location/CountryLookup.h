@@ -1,0 +1,44 @@
+// Looking a member's address up in the MaxMind country database ("GeoLite2-Country.mmdb") for
+// the members lists' "Location" column. Blocking file work: callers run it off the event loop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace quorvane {
+
+inline constexpr const char* kCountryDatabaseFileName = "GeoLite2-Country.mmdb";
+
+struct CountryLookup {
+    enum class Outcome {
+        Found,               // the database holds a record; `code` is its country code
+        NoRecord,            // a private or local address, say: the row is left as it was
+        NotAnAddress,        // not a numeric IPv4 or IPv6 address (the blank of an unreported one)
+        DatabaseUnreadable,  // missing, not a MaxMind DB file, or corrupt
+    };
+
+    Outcome outcome;
+    QString code;  // for Found: the record's "country"/"iso_code", empty without a country
+
+    // A pass over a members list goes no further than a lookup that failed.
+    bool endsPass() const {
+        return outcome == Outcome::NotAnAddress || outcome == Outcome::DatabaseUnreadable;
+    }
+};
+
+// Opens the database, looks `address` up and closes it again, so a file replaced meanwhile is
+// used from the next lookup on.
+CountryLookup lookUpCountry(const QString& databasePath, const QString& address);
+
+// One lookup per address in order, ending with the first that ends a pass (which is included).
+QVector<CountryLookup> lookUpCountries(const QString& databasePath, const QStringList& addresses);
+
+// Where the database may be: beside the executable first, then (on Linux) where MaxMind's
+// updater installs it.
+QStringList countryDatabaseCandidates(const QString& executableFolder);
+
+// The first candidate that is an existing file; empty when there is none.
+QString findCountryDatabase(const QStringList& candidates);
+
+}  // namespace quorvane
