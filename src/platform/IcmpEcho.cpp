@@ -60,6 +60,43 @@ QString errorText(int error) {
 
 }  // namespace
 
+QByteArray echoRequestPacket(quint16 identifier, quint16 sequence) {
+    QByteArray packet(kIcmpHeaderSize + static_cast<qsizetype>(kPayload.size()), '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(packet.data());
+    bytes[0] = kEchoRequest;
+    writeBigEndian16(bytes + 4, identifier);
+    writeBigEndian16(bytes + 6, sequence);
+    std::memcpy(bytes + kIcmpHeaderSize, kPayload.data(), kPayload.size());
+    writeBigEndian16(bytes + 2, checksum(bytes, static_cast<std::size_t>(packet.size())));
+    return packet;
+}
+
+std::optional<EchoReplyHeader> parseEchoReply(QByteArrayView packet, bool startsWithIpHeader) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(packet.data());
+    qsizetype size = packet.size();
+    if (startsWithIpHeader) {
+        constexpr qsizetype kMinimumIpHeader = 20;
+        constexpr unsigned char kIcmpProtocol = 1;
+        if (size < kMinimumIpHeader || (bytes[0] >> 4) != 4 || bytes[9] != kIcmpProtocol) {
+            return std::nullopt;
+        }
+        const qsizetype headerSize = (bytes[0] & 0x0f) * 4;
+        if (headerSize < kMinimumIpHeader || headerSize > size) {
+            return std::nullopt;
+        }
+        bytes += headerSize;
+        size -= headerSize;
+    }
+    if (size < kIcmpHeaderSize || bytes[0] != kEchoReply || bytes[1] != 0) {
+        return std::nullopt;
+    }
+    // A whole message, checksum included, sums to zero.
+    if (checksum(bytes, static_cast<std::size_t>(size)) != 0) {
+        return std::nullopt;
+    }
+    return EchoReplyHeader{readBigEndian16(bytes + 4), readBigEndian16(bytes + 6)};
+}
+
 IcmpEcho::IcmpEcho(QObject* parent) : IcmpEcho({SocketKind::Datagram, SocketKind::Raw}, parent) {}
 
 IcmpEcho::IcmpEcho(const QList<SocketKind>& tryInOrder, QObject* parent) : QObject(parent) {
@@ -146,13 +183,8 @@ void IcmpEcho::startProbe(quint64 id, const QString& target, const QHostAddress&
     }
 #ifdef Q_OS_LINUX
     const quint16 sequence = nextFreeSequence();
-    std::array<unsigned char, kIcmpHeaderSize + kPayload.size()> packet{};
-    packet[0] = kEchoRequest;
     // A datagram socket puts its own identifier in; a raw one sends ours.
-    writeBigEndian16(&packet[4], m_identifier);
-    writeBigEndian16(&packet[6], sequence);
-    std::memcpy(&packet[kIcmpHeaderSize], kPayload.data(), kPayload.size());
-    writeBigEndian16(&packet[2], checksum(packet.data(), packet.size()));
+    const QByteArray packet = echoRequestPacket(m_identifier, sequence);
 
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
@@ -202,40 +234,25 @@ void IcmpEcho::readReplies() {
             }
             continue;  // a reported network error is consumed by the read; go on
         }
-        const char* icmp = buffer.data();
-        qsizetype size = received;
-        if (m_kind == SocketKind::Raw) {
-            // A raw socket hands over the IP header too.
-            const auto* ip = reinterpret_cast<const unsigned char*>(buffer.data());
-            const qsizetype headerSize = (ip[0] & 0x0f) * 4;
-            if (size < 20 || (ip[0] >> 4) != 4 || headerSize < 20 || headerSize > size) {
-                continue;
-            }
-            icmp += headerSize;
-            size -= headerSize;
-        }
-        handleReply(icmp, size, ntohl(from.sin_addr.s_addr));
+        handleReply(QByteArrayView(buffer.data(), received), ntohl(from.sin_addr.s_addr));
     }
 #endif
 }
 
-void IcmpEcho::handleReply(const char* icmp, qsizetype size, quint32 from) {
-    if (size < kIcmpHeaderSize) {
+void IcmpEcho::handleReply(QByteArrayView packet, quint32 from) {
+    const std::optional<EchoReplyHeader> reply = parseEchoReply(packet, m_kind == SocketKind::Raw);
+    if (!reply) {
         return;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(icmp);
-    if (bytes[0] != kEchoReply || bytes[1] != 0) {
+    // A datagram socket only sees replies to itself; a raw one sees everybody's.
+    if (m_kind == SocketKind::Raw && reply->identifier != m_identifier) {
         return;
     }
-    if (m_kind == SocketKind::Raw && readBigEndian16(bytes + 4) != m_identifier) {
-        return;
-    }
-    const quint16 sequence = readBigEndian16(bytes + 6);
-    const auto found = m_probes.constFind(sequence);
+    const auto found = m_probes.constFind(reply->sequence);
     if (found == m_probes.constEnd() || found->address != from) {
         return;
     }
-    finishProbe(sequence, {EchoResult::Outcome::Reply, found->started.elapsed()});
+    finishProbe(reply->sequence, {EchoResult::Outcome::Reply, found->started.elapsed()});
 }
 
 void IcmpEcho::finishProbe(quint16 sequence, EchoResult result) {

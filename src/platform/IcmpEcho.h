@@ -5,12 +5,16 @@
 // Linux, net.ipv4.ping_group_range), else a raw socket; with neither, every probe times out.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -26,6 +30,19 @@ struct EchoResult {
     Outcome outcome = Outcome::Failed;
     qint64 milliseconds = 0;
 };
+
+// The wire form of an echo request: type 8, the checksum filled in, a fixed payload.
+QByteArray echoRequestPacket(quint16 identifier, quint16 sequence);
+
+struct EchoReplyHeader {
+    quint16 identifier;
+    quint16 sequence;
+};
+
+// The identifier and sequence number of an echo reply as a socket hands it over (a raw socket
+// with the IP header in front); nullopt for anything else, cut short or damaged. Everything on
+// the network can send us ICMP, so nothing is read beyond what arrived.
+std::optional<EchoReplyHeader> parseEchoReply(QByteArrayView packet, bool startsWithIpHeader);
 
 class IcmpEcho : public QObject {
     Q_OBJECT
@@ -65,7 +82,7 @@ class IcmpEcho : public QObject {
     void openSocket(const QList<SocketKind>& tryInOrder);
     void startProbe(quint64 id, const QString& target, const QHostAddress& address);
     void readReplies();
-    void handleReply(const char* icmp, qsizetype size, quint32 from);
+    void handleReply(QByteArrayView packet, quint32 from);
     void finishProbe(quint16 sequence, EchoResult result);
     void finishLater(quint64 id, const QString& target, EchoResult result);
     quint16 nextFreeSequence();

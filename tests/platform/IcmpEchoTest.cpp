@@ -4,6 +4,7 @@
 #include "platform/IcmpEcho.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <iostream>
@@ -74,6 +75,78 @@ void expectLoopbackReplies(Kind kind) {
         EXPECT_LT(recorder[probe].result.milliseconds, 1000);
     }
     EXPECT_EQ(echo.pendingCount(), 0);
+}
+
+// A reply as the peer would send it: the request with type 0 and the checksum made again.
+QByteArray replyTo(const QByteArray& request) {
+    QByteArray reply = request;
+    reply[0] = 0;
+    reply[2] = reply[3] = 0;
+    quint32 sum = 0;
+    for (int i = 0; i + 1 < reply.size(); i += 2) {
+        sum += (quint8(reply[i]) << 8) | quint8(reply[i + 1]);
+    }
+    while (sum >> 16) {
+        sum = (sum & 0xffff) + (sum >> 16);
+    }
+    reply[2] = char(~sum >> 8);
+    reply[3] = char(~sum & 0xff);
+    return reply;
+}
+
+QByteArray ipHeader(int words, char protocol = 1, char version = 4) {
+    QByteArray header(words * 4, '\0');
+    header[0] = char((version << 4) | words);
+    header[9] = protocol;
+    return header;
+}
+
+TEST(EchoPacketTest, ARequestCarriesItsNumbersAndAValidChecksum) {
+    const QByteArray request = platform::echoRequestPacket(0x1234, 0xfedc);
+    ASSERT_GE(request.size(), 8);
+    EXPECT_EQ(request[0], 8);
+    EXPECT_EQ(request.mid(4, 4), QByteArray("\x12\x34\xfe\xdc", 4));
+    // A peer echoes it back: its reply must parse with the same numbers.
+    const auto parsed = platform::parseEchoReply(replyTo(request), false);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->identifier, 0x1234);
+    EXPECT_EQ(parsed->sequence, 0xfedc);
+    EXPECT_EQ(platform::echoRequestPacket(1, 2).mid(8), platform::echoRequestPacket(3, 4).mid(8));
+}
+
+TEST(EchoPacketTest, OnlyWholeUndamagedEchoRepliesAreTaken) {
+    const QByteArray reply = replyTo(platform::echoRequestPacket(7, 9));
+    QByteArray damaged = reply;
+    damaged[12] = char(damaged[12] ^ 0x01);
+    QByteArray otherCode = reply;
+    otherCode[1] = 1;
+    struct Case {
+        const char* what;
+        QByteArray packet;
+        bool withIpHeader;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"datagram reply", reply, false, true},
+        {"raw reply", ipHeader(5) + reply, true, true},
+        {"raw reply after IP options", ipHeader(7) + reply, true, true},
+        {"request", platform::echoRequestPacket(7, 9), false, false},
+        {"other code", otherCode, false, false},
+        {"damaged", damaged, false, false},
+        {"cut short", reply.left(7), false, false},
+        {"empty", QByteArray(), false, false},
+        {"empty raw", QByteArray(), true, false},
+        {"IP header alone", ipHeader(5), true, false},
+        {"IP header longer than the packet", ipHeader(15) + reply.left(8), true, false},
+        {"IP header length below minimum", ipHeader(4) + QByteArray(4, '\0') + reply, true, false},
+        {"not IPv4", ipHeader(5, 1, 6) + reply, true, false},
+        {"not ICMP", ipHeader(5, 17) + reply, true, false},
+        {"raw packet read as datagram", ipHeader(5) + reply, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::parseEchoReply(c.packet, c.withIpHeader).has_value(), c.taken)
+            << c.what;
+    }
 }
 
 class IcmpEchoKindTest : public ::testing::TestWithParam<Kind> {};
@@ -153,7 +226,10 @@ class IcmpEchoOwnNetworkTest : public ::testing::Test {
         run({"ip", "link", "set", "lo", "up"});
         run({"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"});
         run({"ip", "route", "add", "10.77.0.0/24", "dev", "lo"});
-        run({"sysctl", "-q", "-w", "net.ipv4.ping_group_range=0 2147483647"});
+        // The namespace's own setting: the system's stays as it is.
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
+        ASSERT_TRUE(range.open(QIODevice::WriteOnly)) << range.errorString().toStdString();
+        ASSERT_EQ(range.write("0 2147483647\n"), 13);
     }
     static void run(std::initializer_list<const char*> command) {
         QStringList arguments;
