@@ -149,6 +149,21 @@ TEST(EchoPacketTest, OnlyWholeUndamagedEchoRepliesAreTaken) {
     }
 }
 
+}  // namespace
+}  // namespace quorvane::testing
+
+namespace quorvane::platform {
+// Names the socket kind in test output.
+inline void PrintTo(IcmpEcho::SocketKind kind, std::ostream* out) {
+    *out << (kind == IcmpEcho::SocketKind::Datagram ? "datagram"
+             : kind == IcmpEcho::SocketKind::Raw    ? "raw"
+                                                    : "none");
+}
+}  // namespace quorvane::platform
+
+namespace quorvane::testing {
+namespace {
+
 class IcmpEchoKindTest : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(IcmpEchoKindTest, LoopbackAnswersEveryProbe) {

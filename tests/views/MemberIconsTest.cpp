@@ -1,11 +1,14 @@
 // The members lists' images: two ready states, and every code's flag at the index the country
 // table gives it, taken from the installed flag set or drawn where the set lacks it.
+#include "elements/Table.h"
 #include "location/CountryTable.h"
 #include "support/TestSupport.h"
+#include "views/Binders.h"
 #include "views/MemberIcons.h"
 
 #include <QColor>
 #include <QFile>
+#include <QTableView>
 
 namespace quorvane::testing {
 namespace {
@@ -115,6 +118,22 @@ TEST_F(MemberIconsTest, CuracaoIsDrawnBlueWithAYellowStripeAndWhiteStars) {
         }
     }
     EXPECT_EQ(drawn, QVector<int>({MemberIcons::kReady, MemberIcons::kNotReady, curacao}));
+}
+
+TEST_F(MemberIconsTest, AMembersListShowsTheImageOfEachRow) {
+    Table members({QStringLiteral("Ready"), QStringLiteral("Location")});
+    members.setImageColumn(0);
+    members.addRow({QString(), QStringLiteral("Mongolia")}, MemberIcons::kReady);
+    members.addRow({QString(), QStringLiteral("Mongolia")}, flagOf("MN"));
+    QTableView view;
+    bindTable(&view, members, m_icons.icons());
+    for (int row = 0; row < 2; ++row) {
+        const QIcon icon = view.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull()) << row;
+        EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                  m_icons.image(members.image(row)).convertToFormat(QImage::Format_ARGB32))
+            << row;
+    }
 }
 
 }  // namespace
