@@ -12,7 +12,7 @@
 #include <cstring>
 
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -128,6 +128,13 @@ void IcmpEcho::openSocket(const QList<SocketKind>& tryInOrder) {
                                                       : QStringLiteral("raw ICMP socket: ")) +
                             errorText(errno);
             continue;
+        }
+        if (kind == SocketKind::Raw) {
+            // A raw socket gets every ICMP message the machine receives: let the system keep
+            // everything but echo replies away from us.
+            icmp_filter filter{};
+            filter.data = ~(1u << kEchoReply);
+            ::setsockopt(socket, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
         }
         m_socket = socket;
         m_kind = kind;
