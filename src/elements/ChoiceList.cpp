@@ -54,6 +54,12 @@ void ChoiceList::setEditable(bool editable) {
     }
 }
 
+void ChoiceList::setShown(bool shown) {
+    if (changeValue(m_shown, shown)) {
+        Q_EMIT changed();
+    }
+}
+
 void ChoiceList::userChoose(int position) {
     choose(position);
     Q_EMIT chosenByUser(m_chosen);

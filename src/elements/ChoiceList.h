@@ -1,5 +1,6 @@
 // A drop-down list: its entries, the chosen position (-1 for none) and the shown text, which
-// an editable list may hold apart from any entry.
+// may be held apart from any entry (typed into an editable list, or set by the program as what
+// a list shows before anything is chosen).
 #pragma once
 
 #include <QObject>
@@ -18,12 +19,14 @@ class ChoiceList : public QObject {
     const QString& text() const { return m_text; }
     bool isEnabled() const { return m_enabled; }
     bool isEditable() const { return m_editable; }
+    bool isShown() const { return m_shown; }
 
     void setEntries(const QStringList& entries, int chosen = -1);
     void choose(int position);  // out of range chooses nothing
     void setText(const QString& text);
     void setEnabled(bool enabled);
     void setEditable(bool editable);
+    void setShown(bool shown);
 
     // Called by the view (or a test) for the user's choice or typing.
     void userChoose(int position);
@@ -40,6 +43,7 @@ class ChoiceList : public QObject {
     QString m_text;
     bool m_enabled = true;
     bool m_editable = false;
+    bool m_shown = true;
 };
 
 }  // namespace quorvane

@@ -7,11 +7,18 @@ namespace quorvane {
 void TickBox::setTicked(bool ticked) {
     if (changeValue(m_ticked, ticked)) {
         Q_EMIT changed();
+        Q_EMIT tickChanged(ticked);
     }
 }
 
 void TickBox::setEnabled(bool enabled) {
     if (changeValue(m_enabled, enabled)) {
+        Q_EMIT changed();
+    }
+}
+
+void TickBox::setShown(bool shown) {
+    if (changeValue(m_shown, shown)) {
         Q_EMIT changed();
     }
 }

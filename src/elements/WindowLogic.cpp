@@ -8,6 +8,13 @@ WindowLogic::WindowLogic(QString title, QSize designedSize, QObject* parent)
       m_designedSize(designedSize),
       m_currentSize(designedSize) {}
 
+void WindowLogic::setTitle(const QString& title) {
+    if (title != m_title) {
+        m_title = title;
+        Q_EMIT titleChanged(m_title);
+    }
+}
+
 void WindowLogic::show() {
     if (m_shown) {
         Q_EMIT showRequested();  // brings it to the front

@@ -16,6 +16,8 @@ class WindowLogic : public QObject {
     explicit WindowLogic(QString title, QSize designedSize, QObject* parent = nullptr);
 
     const QString& title() const { return m_title; }
+    // Windows whose caption follows what they show (the kind of room, say) change it here.
+    void setTitle(const QString& title);
     bool isShown() const { return m_shown; }
     // Each showing gets a new number, so late work of an earlier showing can tell it is stale.
     quint64 showing() const { return m_showing; }
@@ -41,6 +43,7 @@ class WindowLogic : public QObject {
     bool reportCloseRequested();
 
   Q_SIGNALS:
+    void titleChanged(const QString& title);
     void showRequested();
     void hideRequested();
     void resizeRequested(QSize size);

@@ -6,6 +6,7 @@
 #include "elements/MenuEntry.h"
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
+#include "elements/Slider.h"
 #include "elements/Table.h"
 #include "elements/TickBox.h"
 
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTableView>
 
 #include <algorithm>
@@ -49,6 +51,14 @@ class ImageProxyModel : public QIdentityProxyModel {
   private:
     QVector<QIcon> m_images;
 };
+
+// Shows or hides a child widget as its element says; only a change touches the widget, so a
+// widget not yet placed in its window is never shown on its own.
+void syncShown(QWidget* widget, bool shown) {
+    if (widget->isHidden() == shown) {
+        widget->setVisible(shown);
+    }
+}
 
 void addMenuEntries(QMenu* menu, MenuEntry& entry);
 
@@ -118,6 +128,7 @@ void bindTickBox(QCheckBox* widget, TickBox& box) {
         widget->setText(box.caption());
         widget->setChecked(box.isTicked());
         widget->setEnabled(box.isEnabled());
+        syncShown(widget, box.isShown());
     };
     sync();
     QObject::connect(&box, &TickBox::changed, widget, sync);
@@ -139,8 +150,12 @@ void bindChoiceList(QComboBox* widget, ChoiceList& list) {
         widget->setCurrentIndex(list.chosen());
         if (list.isEditable()) {
             widget->setEditText(list.text());
+        } else {
+            // A fixed list shows the text the program set while nothing is chosen.
+            widget->setPlaceholderText(list.chosen() < 0 ? list.text() : QString());
         }
         widget->setEnabled(list.isEnabled());
+        syncShown(widget, list.isShown());
     };
     sync();
     QObject::connect(&list, &ChoiceList::changed, widget, sync);
@@ -151,6 +166,19 @@ void bindChoiceList(QComboBox* widget, ChoiceList& list) {
                              list.userEdit(text);
                          }
                      });
+}
+
+void bindSlider(QSlider* widget, Slider& slider) {
+    auto sync = [widget, &slider] {
+        const QSignalBlocker blocker(widget);
+        widget->setRange(slider.minimum(), slider.maximum());
+        widget->setValue(slider.position());
+        widget->setEnabled(slider.isEnabled());
+        syncShown(widget, slider.isShown());
+    };
+    sync();
+    QObject::connect(&slider, &Slider::changed, widget, sync);
+    QObject::connect(widget, &QSlider::valueChanged, &slider, &Slider::userMove);
 }
 
 void bindTable(QTableView* widget, Table& table, QVector<QIcon> images) {

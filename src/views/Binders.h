@@ -13,7 +13,9 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSlider;
 class QTableView;
+class QWidget;
 
 namespace quorvane {
 
@@ -23,6 +25,7 @@ class Field;
 class MenuEntry;
 class MessageLog;
 class ProgressBar;
+class Slider;
 class Table;
 class TickBox;
 
@@ -30,6 +33,7 @@ void bindButton(QPushButton* widget, Button& button);
 void bindField(QLineEdit* widget, Field& field);
 void bindTickBox(QCheckBox* widget, TickBox& box);
 void bindChoiceList(QComboBox* widget, ChoiceList& list);
+void bindSlider(QSlider* widget, Slider& slider);
 // images: the picture set the table's image indexes point into.
 void bindTable(QTableView* widget, Table& table, QVector<QIcon> images = {});
 void bindMessageLog(QPlainTextEdit* widget, MessageLog& log);

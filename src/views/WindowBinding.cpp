@@ -16,6 +16,7 @@ void WindowBinding::bind(QWidget* widget, WindowLogic& logic) {
     auto* binding = new WindowBinding(widget, logic);
     widget->installEventFilter(binding);
     widget->setWindowTitle(logic.title());
+    QObject::connect(&logic, &WindowLogic::titleChanged, widget, &QWidget::setWindowTitle);
     widget->resize(logic.currentSize());
 
     QObject::connect(&logic, &WindowLogic::showRequested, widget, [widget] {
