@@ -33,11 +33,20 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
       m_sourcePortsWindow(m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby),
       m_networkingWindow(m_config, m_mainWindow.menuBar(), m_lobby),
       m_usermapsChooserWindow(m_sourcePortsWindow),
+      m_createRoomWindow(
+          {m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby, m_roomKind, m_roomChoices},
+          [this](RoomKind kind) {
+              // The folders as the Source Ports window has them configured now.
+              m_sourcePortsWindow.refreshPublishedFolders();
+              return kind == RoomKind::NBlood ? m_sourcePortsWindow.publishedBloodUsermaps()
+                                              : m_sourcePortsWindow.publishedDuke3dUsermaps();
+          }),
       m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
             &m_usermapsChooserWindow, &UsermapsChooserWindow::open);
     wireLobby();
+    wireRoomCreation();
 }
 
 void Program::wireLobby() {
@@ -56,6 +65,22 @@ void Program::wireLobby() {
         QTimer::singleShot(timing::scaled(timing::kLaunchParametersDelay), this,
                            [this] { m_lobby.CheckLaunchParameters(m_options.arguments); });
     });
+}
+
+void Program::wireRoomCreation() {
+    MenuEntry& createRoom = m_mainWindow.createRoomMenu();
+    MenuEntry* duke = createRoom.find(QStringLiteral("Duke Nukem 3D"));
+    MenuEntry* blood = createRoom.find(QStringLiteral("Blood: One Unit Whole Blood"));
+    const std::pair<MenuEntry*, RoomKind> entries[] = {
+        {duke->find(QStringLiteral("hDuke")), RoomKind::hDuke},
+        {duke->find(QStringLiteral("NetDuke32")), RoomKind::OldMP},
+        {blood->find(QStringLiteral("NBlood")), RoomKind::NBlood}};
+    for (const auto& [entry, kind] : entries) {
+        connect(entry, &MenuEntry::chosen, this,
+                [this, kind = kind] { m_createRoomWindow.chooseCreateRoom(kind); });
+    }
+    connect(&m_createRoomWindow, &CreateRoomWindow::roomServerWindowRequested, this,
+            [this] { m_roomServerWindow.show(); });
 }
 
 void Program::TerminateMainThread() {

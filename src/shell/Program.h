@@ -10,6 +10,8 @@
 #include "lobby/ManualJoinWindow.h"
 #include "lobby/MasterLink.h"
 #include "room/CreateRoomWindow.h"
+#include "room/RoomChoices.h"
+#include "room/RoomKind.h"
 #include "room/RoomServerWindow.h"
 #include "room/RoomWindow.h"
 #include "settings/NetworkingWindow.h"
@@ -46,6 +48,8 @@ class Program : public QObject {
     Lobby& lobby() { return m_lobby; }
     MasterLink& masterLink() { return m_masterLink; }
     JoinTarget& joinTarget() { return m_joinTarget; }
+    RoomKind roomKind() const { return m_roomKind; }
+    const RoomChoices& roomChoices() const { return m_roomChoices; }
 
     MainWindow& mainWindow() { return m_mainWindow; }
     SourcePortsWindow& sourcePortsWindow() { return m_sourcePortsWindow; }
@@ -61,6 +65,7 @@ class Program : public QObject {
 
   private:
     void wireLobby();
+    void wireRoomCreation();
     // The updater ends the program at once, without the closing steps.
     void TerminateMainThread();
 
@@ -69,6 +74,8 @@ class Program : public QObject {
     ConfigStore m_config;
     MasterLink m_masterLink;
     JoinTarget m_joinTarget;
+    RoomKind m_roomKind = RoomKind::hDuke;
+    RoomChoices m_roomChoices;
     Lobby m_lobby;
     // The windows, in the order they are created at start-up (members are built in this order;
     // the main window only keeps references to the later ones until it is first shown).
