@@ -56,7 +56,7 @@ const QString kNone = QStringLiteral("None");
 }  // namespace
 
 CreateRoomWindow::CreateRoomWindow(Shared shared, UsermapsFolder usermapsFolder, QObject* parent)
-    : WindowLogic(QString::fromLatin1(kTitle), QSize(560, 600), parent),
+    : WindowLogic(QString::fromLatin1(kTitle), QSize(590, 480), parent),
       m_shared(shared),
       m_usermapsFolder(std::move(usermapsFolder)),
       m_mainControls(shared.mainMenuBar, shared.lobby),

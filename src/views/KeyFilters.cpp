@@ -1,7 +1,10 @@
 #include "views/KeyFilters.h"
 
+#include "room/RoomNameAlphabet.h"
 #include "settings/NicknameAlphabet.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -74,6 +77,26 @@ class CharacterFilter : public QObject {
     CharacterRule m_accepts;
 };
 
+// Drops every key press that carries a character.
+class TypingFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Enter and Escape close an open drop-down; they type nothing.
+            return key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape;
+        }
+        if (event->type() == QEvent::InputMethod) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void restrict(QLineEdit* field, int maxLength, CharacterRule accepts) {
     field->setMaxLength(maxLength);
     field->setContextMenuPolicy(Qt::NoContextMenu);
@@ -90,6 +113,16 @@ void restrictToNicknameAlphabet(QLineEdit* field, int maxLength) {
 
 void restrictToDigits(QLineEdit* field, int maxLength) {
     restrict(field, maxLength, &isPortCharacter);
+}
+
+void restrictToRoomNameAlphabet(QLineEdit* field, int maxLength) {
+    restrict(field, maxLength, &isRoomNameCharacter);
+}
+
+void refuseTyping(QComboBox* list) {
+    auto* filter = new TypingFilter(list);
+    list->installEventFilter(filter);
+    list->view()->installEventFilter(filter);
 }
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 // Delete and the caret keys still work.
 #pragma once
 
+class QComboBox;
 class QLineEdit;
 
 namespace quorvane {
@@ -12,5 +13,11 @@ namespace quorvane {
 void restrictToNicknameAlphabet(QLineEdit* field, int maxLength);
 // Digits only.
 void restrictToDigits(QLineEdit* field, int maxLength);
+// The room name and password alphabet: letters, digits, space and ( ) - . / : @ [ \ ] _ { }.
+void restrictToRoomNameAlphabet(QLineEdit* field, int maxLength);
+
+// A list whose value can only be picked from its entries: typed characters are dropped, in the
+// list and in its open drop-down, so typing never jumps to an entry. Caret keys still work.
+void refuseTyping(QComboBox* list);
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "views/ProgramView.h"
 
 #include "shell/Program.h"
+#include "views/CreateRoomView.h"
 #include "views/MainWindowView.h"
 #include "views/ManualJoinView.h"
 #include "views/NetworkingView.h"
@@ -19,7 +20,8 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
           std::make_unique<NetworkingView>(program.networkingWindow(), m_mainWindow.get())),
       m_usermapsChooser(std::make_unique<UsermapsChooserView>(program.usermapsChooserWindow(),
                                                               m_mainWindow.get())),
-      m_createRoom(std::make_unique<ShellWindowView>(program.createRoomWindow())),
+      m_createRoom(
+          std::make_unique<CreateRoomView>(program.createRoomWindow(), m_mainWindow.get())),
       m_roomServer(std::make_unique<ShellWindowView>(program.roomServerWindow())),
       m_room(std::make_unique<ShellWindowView>(program.roomWindow())),
       m_manualJoin(

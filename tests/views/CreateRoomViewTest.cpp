@@ -1,0 +1,119 @@
+#include "views/CreateRoomView.h"
+
+#include "room/CreateRoomFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace quorvane {
+namespace {
+
+class CreateRoomViewTest : public testing::CreateRoomFixture {
+  protected:
+    void SetUp() override {
+        CreateRoomFixture::SetUp();
+        m_view = std::make_unique<CreateRoomView>(window());
+    }
+
+    std::unique_ptr<CreateRoomView> m_view;
+};
+
+TEST_F(CreateRoomViewTest, RoomNameAndPasswordTakeOnlyTypedCharactersOfTheirAlphabet) {
+    window().passwordBox().userToggle(true);
+    for (QLineEdit* field : {m_view->roomNameField(), m_view->passwordField()}) {
+        QTest::keyClicks(field, QStringLiteral("Duke~s, room! ?#(1)[a]{b}/.:@_-\\"));
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("\u00e9"),
+                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("\u0100"),
+                            Qt::NoModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(field, Qt::MiddleButton);
+        EXPECT_EQ(field->text(), "Dukes room (1)[a]{b}/.:@_-\\");
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), "Dukes room (1)[a]{b}/.:@_-");
+        EXPECT_EQ(field->contextMenuPolicy(), Qt::NoContextMenu);
+        EXPECT_FALSE(field->acceptDrops());
+    }
+    EXPECT_EQ(window().roomName().text(), "Dukes room (1)[a]{b}/.:@_-");
+    EXPECT_EQ(window().password().text(), "Dukes room (1)[a]{b}/.:@_-");
+    EXPECT_EQ(m_view->roomNameField()->maxLength(), 255);
+    EXPECT_EQ(m_view->passwordField()->maxLength(), 38);
+}
+
+TEST_F(CreateRoomViewTest, ListsRefuseTyping) {
+    open(RoomKind::hDuke);
+    window().gameType().userChoose(3);  // fills the team list
+    for (QComboBox* list : m_view->lists()) {
+        if (!list->isEnabled()) {
+            continue;
+        }
+        const int before = list->currentIndex();
+        for (const char* typed : {"E", "2", "T", "N", " "}) {
+            QTest::keyClicks(list, QString::fromLatin1(typed));
+        }
+        EXPECT_EQ(list->currentIndex(), before) << list->accessibleName().toStdString();
+    }
+    EXPECT_EQ(window().builtInMap().text(), "None");
+    EXPECT_EQ(window().maxPlayers().text(), "8");
+    // Choosing from a list still works.
+    QComboBox* maxPlayers = m_view->lists().at(0);
+    QTest::keyClick(maxPlayers, Qt::Key_Up);
+    EXPECT_EQ(window().maxPlayers().text(), "7");
+}
+
+TEST_F(CreateRoomViewTest, EveryControlIsNamedAndEveryLabelPointsAtItsField) {
+    for (QWidget* control : m_view->findChildren<QWidget*>()) {
+        const bool isControl = qobject_cast<QLineEdit*>(control) != nullptr ||
+                               qobject_cast<QCheckBox*>(control) != nullptr ||
+                               qobject_cast<QSlider*>(control) != nullptr ||
+                               qobject_cast<QPushButton*>(control) != nullptr ||
+                               (qobject_cast<QComboBox*>(control) != nullptr);
+        if (isControl && qobject_cast<QComboBox*>(control->parentWidget()) == nullptr) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        }
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            ASSERT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            QString name = label->text();
+            name.chop(1);  // the colon
+            EXPECT_EQ(label->buddy()->accessibleName(), name);
+        }
+    }
+}
+
+TEST_F(CreateRoomViewTest, TheWidgetsFollowTheShape) {
+    open(RoomKind::NBlood);
+    EXPECT_EQ(m_view->windowTitle(), "Create a NBlood room.");
+    EXPECT_TRUE(m_view->fraglimitSlider()->isHidden());
+    EXPECT_TRUE(m_view->fraglimitField()->isHidden());
+    for (QLabel* label : m_view->findChildren<QLabel*>()) {
+        const bool dukeOnly =
+            QStringList{"Fraglimit:", "Game Type:", "Skill (monsters):", "Spawn:"}.contains(
+                label->text());
+        EXPECT_EQ(label->isHidden(), dukeOnly) << label->text().toStdString();
+    }
+    closeByCloseBox();
+
+    open(RoomKind::hDuke);
+    EXPECT_FALSE(m_view->fraglimitSlider()->isHidden());
+    // "None" shows in the user-map list without being one of its entries.
+    QComboBox* userMap = m_view->lists().at(3);
+    EXPECT_EQ(userMap->count(), 0);
+    EXPECT_EQ(userMap->placeholderText(), "None");
+    m_view->fraglimitSlider()->setValue(64);
+    EXPECT_EQ(m_view->fraglimitField()->text(), "64");
+    QTest::mouseClick(m_view->createRoomButton(), Qt::LeftButton);
+    EXPECT_FALSE(window().isShown());
+    EXPECT_EQ(m_program->roomChoices().fraglimit, "64");
+}
+
+}  // namespace
+}  // namespace quorvane
