@@ -77,18 +77,17 @@ class CharacterFilter : public QObject {
     CharacterRule m_accepts;
 };
 
-// Drops every key press that carries a character.
+// Drops every key press that would type a character. Tab, Enter, Escape and the caret keys
+// carry no printable text and keep their work: moving the focus, closing the drop-down.
 class TypingFilter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            // Enter and Escape close an open drop-down; they type nothing.
-            return key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape;
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
         }
         if (event->type() == QEvent::InputMethod) {
             return true;

@@ -64,10 +64,16 @@ TEST_F(CreateRoomViewTest, ListsRefuseTyping) {
     }
     EXPECT_EQ(window().builtInMap().text(), "None");
     EXPECT_EQ(window().maxPlayers().text(), "8");
-    // Choosing from a list still works.
+    // Choosing from a list with the caret keys still works, and Tab still leaves it.
     QComboBox* maxPlayers = m_view->lists().at(0);
     QTest::keyClick(maxPlayers, Qt::Key_Up);
     EXPECT_EQ(window().maxPlayers().text(), "7");
+    m_view->show();
+    m_view->activateWindow();
+    maxPlayers->setFocus();
+    ASSERT_TRUE(testing::waitUntil([&] { return maxPlayers->hasFocus(); }));
+    QTest::keyClick(maxPlayers, Qt::Key_Tab);
+    EXPECT_FALSE(maxPlayers->hasFocus());
 }
 
 TEST_F(CreateRoomViewTest, EveryControlIsNamedAndEveryLabelPointsAtItsField) {
