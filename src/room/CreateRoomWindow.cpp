@@ -1,5 +1,6 @@
 #include "room/CreateRoomWindow.h"
 
+#include "launch/PlanParts.h"
 #include "lobby/Lobby.h"
 #include "lobby/MapName.h"
 #include "room/CreateRoomCheck.h"
@@ -116,72 +117,20 @@ QString CreateRoomWindow::sourcePortNameFor(RoomKind kind) {
     return QStringLiteral("hDuke");
 }
 
+// The lists are the launch's own: it turns an entry into the game's switches by its position,
+// so the window offers exactly what a launch can read.
 const QStringList& CreateRoomWindow::builtInMaps() {
     // The episode headings are entries like the others and can be chosen.
-    static const QStringList maps = {
-        QStringLiteral("None"),
-        QStringLiteral("--- Episode 1: LA. Meltdown ---"),
-        QStringLiteral("E1L1: Hollywood Holocaust"),
-        QStringLiteral("E1L2: Red Light District"),
-        QStringLiteral("E1L3: Death Row"),
-        QStringLiteral("E1L4: Toxic Dump"),
-        QStringLiteral("E1L5: The Abyss"),
-        QStringLiteral("E1L6: Launch Facility"),
-        QStringLiteral("E1L7: Faces Of Death"),
-        QStringLiteral("--- Episode 2: Lunar Apocalypse"),
-        QStringLiteral("E2L1: Spaceport"),
-        QStringLiteral("E2L2: Incubator"),
-        QStringLiteral("E2L3: Warp Factor"),
-        QStringLiteral("E2L4: Fusion Station"),
-        QStringLiteral("E2L5: Occupied Territory"),
-        QStringLiteral("E2L6: Tiberius Station"),
-        QStringLiteral("E2L7: Lunar Reactor"),
-        QStringLiteral("E2L8: Dark Side"),
-        QStringLiteral("E2L9: Overlord"),
-        QStringLiteral("E2L10: Spin Cycle"),
-        QStringLiteral("E2L11: Lunatic Fringe"),
-        QStringLiteral("--- Episode 3: Shrapnel City---"),
-        QStringLiteral("E3L1: Raw Meat"),
-        QStringLiteral("E3L2: Bank Roll"),
-        QStringLiteral("E3L3: Flood Zone"),
-        QStringLiteral("E3L4: L.A. Rumble"),
-        QStringLiteral("E3L5: Movie Set"),
-        QStringLiteral("E3L6: Rabid Transit"),
-        QStringLiteral("E3L7: Fahrenheit"),
-        QStringLiteral("E3L8: Hotel Hell"),
-        QStringLiteral("E3L9: Stadium"),
-        QStringLiteral("E3L10: Tier Drops"),
-        QStringLiteral("E3L11: Freeway"),
-        QStringLiteral("--- Episode 4: The Birth ---"),
-        QStringLiteral("E4L1: It's Impossible"),
-        QStringLiteral("E4L2: Duke Burger"),
-        QStringLiteral("E4L3: Shop-N-Bag"),
-        QStringLiteral("E4L4: Babe Land"),
-        QStringLiteral("E4L5: Pigsty"),
-        QStringLiteral("E4L6: Going Postal"),
-        QStringLiteral("E4L7: XXX-Stacy"),
-        QStringLiteral("E4L8: Critical Mass"),
-        QStringLiteral("E4L9: Derelict"),
-        QStringLiteral("E4L10: The Queen"),
-        QStringLiteral("E4L11: Area 51"),
-    };
-    return maps;
+    return launch::builtInMaps();
 }
 
 const QStringList& CreateRoomWindow::gameTypesFor(RoomKind kind) {
-    static const QStringList hDuke = {
-        QStringLiteral("Dukematch (Spawn)"), QStringLiteral("Cooperative"),
-        QStringLiteral("Dukematch (No Spawn)"), QStringLiteral("Team Dukematch"),
-        QStringLiteral("Team Dukematch (Special Respawn)")};
-    static const QStringList netDuke32 = {QStringLiteral("Dukematch"),
-                                          QStringLiteral("Cooperative"),
-                                          QStringLiteral("Team Dukematch")};
     static const QStringList none;
     switch (kind) {
         case RoomKind::hDuke:
-            return hDuke;
+            return launch::hDukeGameTypes();
         case RoomKind::OldMP:
-            return netDuke32;
+            return launch::netDuke32GameTypes();
         case RoomKind::NBlood:
             break;
     }
@@ -189,18 +138,11 @@ const QStringList& CreateRoomWindow::gameTypesFor(RoomKind kind) {
 }
 
 const QStringList& CreateRoomWindow::skills() {
-    static const QStringList skills = {
-        QStringLiteral("No Monsters"), QStringLiteral("Piece Of Cake"),
-        QStringLiteral("Let's Rock"), QStringLiteral("Come Get Some"),
-        QStringLiteral("Damn I'm Good")};
-    return skills;
+    return launch::skills();
 }
 
 const QStringList& CreateRoomWindow::spawns() {
-    static const QStringList spawns = {QStringLiteral("N/A"), QStringLiteral("Monsters"),
-                                       QStringLiteral("Items"), QStringLiteral("Inventory"),
-                                       QStringLiteral("All")};
-    return spawns;
+    return launch::spawns();
 }
 
 const QStringList& CreateRoomWindow::hDukeOptionCaptions() {

@@ -70,7 +70,9 @@ TEST_F(CreateRoomWindowTest, FirstOpeningShowsTheDesignedHDukeWindow) {
     EXPECT_EQ(w.gameType().text(), "Dukematch (Spawn)");
     EXPECT_EQ(w.gameType().entries().size(), 5);
     EXPECT_EQ(w.skill().text(), "No Monsters");
-    EXPECT_EQ(w.skill().entries().size(), 5);
+    EXPECT_EQ(w.skill().entries(), (QStringList{"No Monsters", "Piece Of Cake", "Let's Rock",
+                                                "Come Get Some", "Damn I'm Good"}));
+    EXPECT_EQ(w.spawn().entries(), (QStringList{"N/A", "Monsters", "Items", "Inventory", "All"}));
     EXPECT_EQ(w.spawn().text(), "All");  // every opening sets it, whatever the design says
     for (int i = 0; i < CreateRoomWindow::kHDukeOptionCount; ++i) {
         EXPECT_FALSE(w.hDukeOption(i).isTicked()) << i;
@@ -146,38 +148,39 @@ TEST_P(CreateRoomShapeTest, OpeningShapesTheWindowForItsKind) {
 const QVector<bool> kAll8(8, true);
 const QVector<bool> kNone8(8, false);
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, CreateRoomShapeTest,
-    ::testing::Values(ShapeCase{RoomKind::hDuke,
-                                "Create a hDuke room.",
-                                "hDuke",
-                                8,
-                                CreateRoomWindow::gameTypesFor(RoomKind::hDuke),
-                                "Dukematch (Spawn)",
-                                true,
-                                true,
-                                kAll8,
-                                {false, false, false}},
-                      ShapeCase{RoomKind::OldMP,
-                                "Create a NetDuke32 room.",
-                                "NetDuke32",
-                                16,
-                                {"Dukematch", "Cooperative", "Team Dukematch"},
-                                "Dukematch",
-                                true,
-                                false,
-                                kNone8,
-                                {true, true, true}},
-                      ShapeCase{RoomKind::NBlood,
-                                "Create a NBlood room.",
-                                "NBlood",
-                                8,
-                                {},
-                                "",
-                                false,
-                                false,
-                                kNone8,
-                                {false, false, false}}));
+INSTANTIATE_TEST_SUITE_P(Kinds, CreateRoomShapeTest,
+                         ::testing::Values(ShapeCase{RoomKind::hDuke,
+                                                     "Create a hDuke room.",
+                                                     "hDuke",
+                                                     8,
+                                                     {"Dukematch (Spawn)", "Cooperative",
+                                                      "Dukematch (No Spawn)", "Team Dukematch",
+                                                      "Team Dukematch (Special Respawn)"},
+                                                     "Dukematch (Spawn)",
+                                                     true,
+                                                     true,
+                                                     kAll8,
+                                                     {false, false, false}},
+                                           ShapeCase{RoomKind::OldMP,
+                                                     "Create a NetDuke32 room.",
+                                                     "NetDuke32",
+                                                     16,
+                                                     {"Dukematch", "Cooperative", "Team Dukematch"},
+                                                     "Dukematch",
+                                                     true,
+                                                     false,
+                                                     kNone8,
+                                                     {true, true, true}},
+                                           ShapeCase{RoomKind::NBlood,
+                                                     "Create a NBlood room.",
+                                                     "NBlood",
+                                                     8,
+                                                     {},
+                                                     "",
+                                                     false,
+                                                     false,
+                                                     kNone8,
+                                                     {false, false, false}}));
 
 TEST_F(CreateRoomWindowTest, TheUserMapListOffersTheFolderMapsThatCanTravel) {
     writeCompleteSetups();
