@@ -77,6 +77,8 @@ bool ConfigStore::writeText(const QString& section, const QString& key, const QS
                      value.toUtf8().constData()) < 0) {
         return false;
     }
+    // Other readers of the file expect "key=value" exactly, with no blanks around the "=".
+    ini.SetSpaces(false);
     std::string data;
     if (ini.Save(data) < 0) {
         return false;

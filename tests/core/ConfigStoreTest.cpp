@@ -30,7 +30,7 @@ TEST_F(ConfigStoreTest, AbsentFileReadsDefaultsAndFirstWriteCreatesIt) {
                                  QStringLiteral("23513")));
     EXPECT_TRUE(config.exists());
     EXPECT_EQ(readFile(QStringLiteral("quorv.cfg")),
-              QByteArray("[Configured Ports]\nUDPPort = 23513\n"));
+              QByteArray("[Configured Ports]\nUDPPort=23513\n"));
 }
 
 TEST_F(ConfigStoreTest, SectionAndKeyNamesMatchWhateverTheirCase) {
@@ -72,8 +72,9 @@ TEST_F(ConfigStoreTest, BooleansFollowTheIntegerRule) {
 }
 
 TEST_F(ConfigStoreTest, WriteKeepsEveryOtherKeyAndSection) {
+    // Written by hand with blanks around "="; the next write stores every key as key=value.
     writeFile(QStringLiteral("quorv.cfg"),
-              "[Window Size]\nMain height=600\nMain width=800\n\n[Unknown]\nExtra=kept\n");
+              "[Window Size]\nMain height = 600\nMain width= 800\n\n[Unknown]\nExtra =kept\n");
     ConfigStore config = store();
     ASSERT_TRUE(config.writeText(QStringLiteral("Window Size"), QStringLiteral("Main height"),
                                  QStringLiteral("700")));
@@ -88,6 +89,9 @@ TEST_F(ConfigStoreTest, WriteKeepsEveryOtherKeyAndSection) {
     EXPECT_EQ(config.readText(QStringLiteral("Usermaps Directorys"),
                               QStringLiteral("Duke3d Usermaps Path")),
               QStringLiteral("/maps"));
+    EXPECT_EQ(readFile(QStringLiteral("quorv.cfg")),
+              QByteArray("[Window Size]\nMain height=700\nMain width=800\n\n\n[Unknown]\n"
+                         "Extra=kept\n\n\n[Usermaps Directorys]\nDuke3d Usermaps Path=/maps\n"));
 }
 
 TEST_F(ConfigStoreTest, ValuesThatWouldSplitALineAreRefused) {

@@ -22,11 +22,10 @@ TEST_F(NetworkingWindowTest, FirstStartKeepsTheDesignAndItsPassWritesTheFile) {
     EXPECT_EQ(mapping.count(), 1);  // the box is ticked by design
     EXPECT_FALSE(window().isShown());
     EXPECT_EQ(mainControlsEnabled(), all(true));
-    EXPECT_EQ(
-        configFile(),
-        "[Configured Ports]\nUDPPort = 23513\nTCPPort = 8501\n"
-        "\n\n[Nicknames]\nLauncher Nickname = Build-game player\nIn-Game Nickname = RuvovUduvi\n"
-        "\n\n[UPnP]\nUPnP Checkbox = 1\n");
+    EXPECT_EQ(configFile(),
+              "[Configured Ports]\nUDPPort=23513\nTCPPort=8501\n"
+              "\n\n[Nicknames]\nLauncher Nickname=Build-game player\nIn-Game Nickname=RuvovUduvi\n"
+              "\n\n[UPnP]\nUPnP Checkbox=1\n");
 }
 
 TEST_F(NetworkingWindowTest, AFileWithoutTheUpnpSectionLeavesTheBoxUnticked) {

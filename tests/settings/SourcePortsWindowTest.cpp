@@ -46,14 +46,14 @@ TEST_F(SourcePortsWindowTest, FirstOpeningWithoutAFileShowsTheDesignAndClosingWr
     EXPECT_EQ(mainControlsEnabled(), all(true));
     EXPECT_EQ(configFile(),
               "[GamePath]\n"
-              "NetDuke32 Checkbox = 0\nNetDuke32 Path = \n"
-              "hDuke Checkbox = 0\nhDuke Path = \n"
-              "nDuke Checkbox = 0\nnDuke Path = \n"
-              "EDuke32 Checkbox = 0\nEDuke32 Path = \n"
-              "nBlood Checkbox = 0\nnBlood Path = \n"
-              "VoidSW Checkbox = 0\nVoidSW Path = \n"
+              "NetDuke32 Checkbox=0\nNetDuke32 Path=\n"
+              "hDuke Checkbox=0\nhDuke Path=\n"
+              "nDuke Checkbox=0\nnDuke Path=\n"
+              "EDuke32 Checkbox=0\nEDuke32 Path=\n"
+              "nBlood Checkbox=0\nnBlood Path=\n"
+              "VoidSW Checkbox=0\nVoidSW Path=\n"
               "\n\n[Usermaps Directorys]\n"
-              "Duke3d Usermaps Path = \nBlood Usermaps Path = \nShadow Warrior Usermaps Path = \n");
+              "Duke3d Usermaps Path=\nBlood Usermaps Path=\nShadow Warrior Usermaps Path=\n");
 }
 
 TEST_F(SourcePortsWindowTest, WhileConnectedClosingLeavesConnectDisabled) {
