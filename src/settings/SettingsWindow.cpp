@@ -17,6 +17,16 @@ void SettingsWindow::onActivated() {
     }
 }
 
+void SettingsWindow::runStepsWithoutShowing(const std::function<void()>& whileOpen) {
+    m_mainControls.disable();
+    if (m_config.exists()) {
+        load();
+    }
+    whileOpen();
+    save();
+    m_mainControls.restore();
+}
+
 void SettingsWindow::onFocusLost() {
     save();
 }

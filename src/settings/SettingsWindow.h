@@ -7,6 +7,8 @@
 #include "elements/WindowLogic.h"
 #include "settings/MainWindowControls.h"
 
+#include <functional>
+
 namespace quorvane {
 
 class ConfigStore;
@@ -15,6 +17,13 @@ class MenuEntry;
 
 class SettingsWindow : public WindowLogic {
     Q_OBJECT
+  public:
+    // The steps of one opening and closing (the main window's controls held, load, save, the
+    // controls given back) without showing the window. Start-up uses it: a window mapped and
+    // unmapped at once under a window manager can keep the keyboard from the main window.
+    // whileOpen sees the loaded values before they are saved back.
+    void runStepsWithoutShowing(const std::function<void()>& whileOpen);
+
   protected:
     SettingsWindow(QString title, QSize size, ConfigStore& config, MenuEntry& mainMenuBar,
                    Lobby& lobby, QObject* parent);

@@ -133,15 +133,16 @@ void MainWindow::loadNicknameAndPorts() {
 }
 
 void MainWindow::runNetworkingStartupPass() {
+    // The networking window's widget is never mapped for this pass: shown and hidden at once
+    // under a window manager, it kept the keyboard, and what the player typed into the chat
+    // entry went to its nickname field.
     NetworkingWindow& networking = m_windows.networking;
-    networking.show();
-    networking.reportActivated();  // opening it loads it from the file
-    if (networking.upnpBox().isTicked()) {
-        Q_EMIT portMappingRequested(platform::localIPv4Address(), m_gamePort, m_roomPort);
-        requestFocus();
-    }
-    networking.reportFocusLost();  // closing it saves what it loaded
-    networking.close();
+    networking.runStepsWithoutShowing([this, &networking] {
+        if (networking.upnpBox().isTicked()) {
+            Q_EMIT portMappingRequested(platform::localIPv4Address(), m_gamePort, m_roomPort);
+            requestFocus();
+        }
+    });
 }
 
 void MainWindow::onActivated() {

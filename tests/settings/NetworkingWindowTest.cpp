@@ -1,5 +1,6 @@
 #include "settings/NetworkingWindow.h"
 
+#include "platform/LocalAddress.h"
 #include "settings/SettingsFixture.h"
 
 #include <QSignalSpy>
@@ -18,14 +19,28 @@ class NetworkingWindowTest : public testing::SettingsFixture {
 
 TEST_F(NetworkingWindowTest, FirstStartKeepsTheDesignAndItsPassWritesTheFile) {
     QSignalSpy mapping(&m_program->mainWindow(), &MainWindow::portMappingRequested);
+    QSignalSpy showRequests(&window(), &WindowLogic::showRequested);
     m_program->start();
-    EXPECT_EQ(mapping.count(), 1);  // the box is ticked by design
+    // The box is ticked by design: the mapping is asked for the designed ports.
+    ASSERT_EQ(mapping.count(), 1);
+    EXPECT_EQ(mapping.at(0), (QVariantList{platform::localIPv4Address(), "23513", "8501"}));
+    // The pass runs on the logic alone: the window is never mapped, so it cannot take the
+    // keyboard from the main window.
+    EXPECT_EQ(showRequests.count(), 0);
     EXPECT_FALSE(window().isShown());
     EXPECT_EQ(mainControlsEnabled(), all(true));
     EXPECT_EQ(configFile(),
               "[Configured Ports]\nUDPPort=23513\nTCPPort=8501\n"
               "\n\n[Nicknames]\nLauncher Nickname=Build-game player\nIn-Game Nickname=RuvovUduvi\n"
               "\n\n[UPnP]\nUPnP Checkbox=1\n");
+}
+
+TEST_F(NetworkingWindowTest, StartUpMapsThePortsTheFileNames) {
+    writeConfig("[Configured Ports]\nUDPPort=30000\nTCPPort=9000\n[UPnP]\nUPnP Checkbox=1\n");
+    QSignalSpy mapping(&m_program->mainWindow(), &MainWindow::portMappingRequested);
+    m_program->start();
+    ASSERT_EQ(mapping.count(), 1);
+    EXPECT_EQ(mapping.at(0), (QVariantList{platform::localIPv4Address(), "30000", "9000"}));
 }
 
 TEST_F(NetworkingWindowTest, AFileWithoutTheUpnpSectionLeavesTheBoxUnticked) {

@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "fakes/ScriptedDialogs.h"
+#include "platform/LocalAddress.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 
@@ -113,8 +114,7 @@ TEST_F(MainWindowTest, FirstStartWithoutAFileKeepsTheDesignedValues) {
     EXPECT_EQ(window().roomPort(), "8501");
     // The UPnP box is ticked by design, so a first start asks for the mapping.
     ASSERT_EQ(mapping.count(), 1);
-    EXPECT_EQ(mapping.at(0).at(1).toString(), "23513");
-    EXPECT_EQ(mapping.at(0).at(2).toString(), "8501");
+    EXPECT_EQ(mapping.at(0), (QVariantList{platform::localIPv4Address(), "23513", "8501"}));
     EXPECT_FALSE(m_program->networkingWindow().isShown());
     EXPECT_EQ(startupTasks.count(), 1);
 }
