@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
     quorvane::QtDialogs dialogs;
     quorvane::Program program(options, dialogs);
     quorvane::ProgramView view(program, dialogs);
-    QObject::connect(&program, &quorvane::Program::quitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // exit(), not quit(): in Qt 6 quit() first closes every window, which would run the main
+    // window's closing steps (saving its size) after "Quit" and the updater hand-over too.
+    QObject::connect(
+        &program, &quorvane::Program::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     program.start();
     return app.exec();
 }
