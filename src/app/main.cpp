@@ -1,4 +1,5 @@
 // Quorvane: the lobby and launcher.
+#include "core/ProgramTitle.h"
 #include "shell/Program.h"
 #include "views/ProgramView.h"
 #include "views/QtDialogs.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvane"));
+    app.setApplicationDisplayName(QString::fromLatin1(quorvane::kProgramTitle));
     // The main window's closing steps decide when the program ends.
     app.setQuitOnLastWindowClosed(false);
 

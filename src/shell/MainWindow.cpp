@@ -93,6 +93,10 @@ void MainWindow::onFirstShown() {
         QDir::setCurrent(m_workingFolder);
     }
     applySavedSize();
+    // The minimum is applied at every activation anyway; applying it now as well lets the
+    // window be centred at the size it really opens with, not grow off-centre a moment later.
+    setMinimumSize(kMinimumSize);
+    Q_EMIT openingSizeSettled();
     m_windows.lobby.createLink();
     loadNicknameAndPorts();
     runNetworkingStartupPass();

@@ -57,6 +57,9 @@ class MainWindow : public WindowLogic {
                               const QString& roomPort);
     // The last first-show step: the start-up tasks for the URL scheme and a web link.
     void startupTasksDue();
+    // The first showing has settled the size the window opens with (the saved size and the
+    // minimum); the view centres it on the screen at that size.
+    void openingSizeSettled();
 
   protected:
     void onFirstShown() override;

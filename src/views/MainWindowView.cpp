@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -173,6 +174,13 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     central->setStyleSheet(style::mainWindowSheet());
     setCentralWidget(central);
     WindowBinding::bind(this, logic);
+    connect(&logic, &MainWindow::openingSizeSettled, this, [this] {
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    });
 }
 
 QWidget* MainWindowView::buildTopRow(Lobby& lobby) {

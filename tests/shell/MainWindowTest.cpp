@@ -141,6 +141,35 @@ TEST_F(MainWindowTest, FirstShowAppliesTheSavedSizeWithItsSkipRules) {
     }
 }
 
+TEST_F(MainWindowTest, TheOpeningSizeIsSettledBeforeTheWindowIsCentred) {
+    // The view centres the window when told; by then the saved size and the minimum must both
+    // be in place, or the window grows off-centre after it appears.
+    struct Case {
+        const char* file;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"", QSize(485, 435)},  // no file: the designed size, which the minimum then widens
+        {"[Window Size]\nMain height=600\nMain width=900\n", QSize(900, 600)},
+    };
+    for (const Case& c : cases) {
+        if (*c.file != '\0') {
+            writeFile(QStringLiteral("quorv.cfg"), c.file);
+        }
+        testing::ScriptedDialogs dialogs;
+        Program program(ProgramOptions{configPath(), {}, {}}, dialogs);
+        MainWindow& main = program.mainWindow();
+        QVector<std::pair<QSize, QSize>> settled;  // size and minimum when centring was asked
+        QObject::connect(&main, &MainWindow::openingSizeSettled, &main, [&] {
+            settled.append({main.currentSize(), main.minimumSize()});
+        });
+        program.start();
+        ASSERT_EQ(settled.size(), 1) << c.file;
+        EXPECT_EQ(settled[0].first, c.size) << c.file;
+        EXPECT_EQ(settled[0].second, QSize(771, 516)) << c.file;
+    }
+}
+
 TEST_F(MainWindowTest, FirstShowReadsNicknameAndPortsFromTheFile) {
     writeFile(QStringLiteral("quorv.cfg"),
               "[Nicknames]\nLauncher Nickname=Duke_Fan\n[Configured Ports]\nUDPPort=30000\n"
