@@ -1,0 +1,162 @@
+#!/usr/bin/python3
+"""The real program under a window manager: the first start (focus in the main window, typed
+text in the chat entry, the window centred), "Quit" leaving the configuration file alone, and
+the close box saving the window's client size.
+
+    first_start_and_quit.py CASE --program build/quorvane --a11y ../shared/tools/a11y
+
+CASE is one of: first-start, quit-keeps-file, close-saves-size. Exit 0 passed, 1 failed,
+77 skipped (no display stack here).
+"""
+
+import ctypes
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realprogram as rp  # noqa: E402
+
+MAIN_TITLE = "Quorvane Alpha Version 3836"
+NETWORKING_TITLE = "Multiplayer and networking"
+SAVED_SIZE = b"[Window Size]\nMain height=600\nMain width=900\n"
+
+
+def active_main_window(qa11y, session):
+    """The main window once the window manager has made it active by itself: nothing here
+    forces the focus, so a window of ours that kept it would show as a failure."""
+    main = session.window(MAIN_TITLE, role="frame")
+    qa11y.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                   lambda: "states %s; windows %s" % (sorted(main.states),
+                                                      session.window_titles()))
+    return main
+
+
+def hidden_window(session, title):
+    for window in session.windows(showing=False):
+        if window.title == title:
+            return window
+    raise AssertionError("no window %r; windows %s" % (title, session.window_titles(False)))
+
+
+def text_fields(window, showing):
+    return window.find_all(("text", "entry", "password text"), showing=showing,
+                           pred=lambda n: "multi-line" not in n.states)
+
+
+def first_start(qa11y, options):
+    folder, program = rp.program_folder(options.program)
+    session = rp.start(qa11y, program)
+    try:
+        main = active_main_window(qa11y, session)
+        rp.check(session.window_titles() == [MAIN_TITLE],
+                 "only the main window shows at start: %s" % session.window_titles())
+
+        # Centred at the size it opens with, never below the minimum.
+        x, y, width, height = main.extents()
+        screen_width, screen_height = (int(n) for n in session.screen.split("x")[:2])
+        rp.check(width >= 771 and height >= 516, "opening size %dx%d" % (width, height))
+        # The frame (title bar, borders) is added around the centred client area.
+        rp.check(abs(x + width / 2 - screen_width / 2) <= 12 and
+                 abs(y + height / 2 - screen_height / 2) <= 30,
+                 "window at %d,%d size %dx%d is not centred" % (x, y, width, height))
+
+        # Type into the chat entry with the keyboard focus placed only inside the program.
+        nickname = main.field("Nickname:")
+        chat = text_fields(main, showing=True)[-1]  # the last field, below the lists
+        chat.acc.get_component_iface().grab_focus()
+        qa11y.wait_for(lambda: "focused" in chat.states, "the chat entry to take the focus", 5)
+        session.type_string("abc")
+        chat.wait_text("abc", 5)
+        rp.check(chat.text == "abc", "chat entry holds %r" % chat.text)
+        rp.check(nickname.text == "Build-game player", "main nickname %r" % nickname.text)
+        networking = hidden_window(session, NETWORKING_TITLE)
+        stray = [f.text for f in text_fields(networking, showing=False) if "abc" in f.text]
+        rp.check(not stray, "typed text reached the hidden networking window: %s" % stray)
+        if options.screenshot:
+            session.screenshot(options.screenshot)
+
+        # The networking window as the player opens it: its captions and the login note.
+        session.menu("Settings", "Multiplayer and Networking")
+        networking = session.window(NETWORKING_TITLE)
+        captions = [f.name for f in text_fields(networking, showing=False)]
+        rp.check(captions == ["Nickname:", "In-game nickname*:", "Game port number UDP:",
+                              "Game Room creation port number TCP:"],
+                 "networking field captions %s" % captions)
+        rp.check(networking.field("Nickname:").text == "Build-game player",
+                 "networking nickname %r" % networking.field("Nickname:").text)
+        networking.label("Nickname has to be more than 2 characters long or you won't be "
+                         "able to login.")
+    finally:
+        session.stop()
+
+
+def resized(qa11y, session, main, width, height):
+    """Resizes the main window as a drag of its frame would (a request the window manager
+    grants), and waits until the program has the new size."""
+    x11 = session.x11
+    client = rp.client_window(x11, session.pid, MAIN_TITLE)
+    x11.x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint,
+                                    ctypes.c_uint]
+    x11.x.XResizeWindow(x11.dpy, client, width, height)
+    x11.x.XFlush(x11.dpy)
+    qa11y.wait_for(lambda: main.extents()[2:] == (width, height),
+                   "the main window to be %dx%d" % (width, height), 10,
+                   lambda: "extents %s" % (main.extents(),))
+    return client
+
+
+def quit_keeps_file(qa11y, options):
+    folder, program = rp.program_folder(options.program, SAVED_SIZE)
+    config = os.path.join(folder, "quorv.cfg")
+    session = rp.start(qa11y, program)
+    try:
+        main = active_main_window(qa11y, session)
+        # The saved size is the client area's.
+        rp.check(main.extents()[2:] == (900, 600), "opened at %s" % (main.extents(),))
+        before = open(config, "rb").read()  # after the start-up pass has saved its values
+        resized(qa11y, session, main, 1000, 700)
+        session.menu("Action", "Quit")
+        status = rp.wait_exit(session)
+        rp.check(status == 0, "exit status %s" % status)
+        after = open(config, "rb").read()
+        rp.check(after == before, "Quit changed the file:\n%r\n->\n%r" % (before, after))
+    finally:
+        session.stop()
+
+
+def close_saves_size(qa11y, options):
+    folder, program = rp.program_folder(options.program, SAVED_SIZE)
+    session = rp.start(qa11y, program)
+    try:
+        main = active_main_window(qa11y, session)
+        client = resized(qa11y, session, main, 1000, 700)
+        session.x11.close_window(client)  # what the close box sends
+        status = rp.wait_exit(session)
+        rp.check(status == 0, "exit status %s" % status)
+        text = open(os.path.join(folder, "quorv.cfg"), "rb").read()
+        rp.check(text.startswith(b"[Window Size]\nMain height=700\nMain width=1000\n"),
+                 "saved %r" % text)
+    finally:
+        session.stop()
+
+
+CASES = {"first-start": first_start, "quit-keeps-file": quit_keeps_file,
+         "close-saves-size": close_saves_size}
+
+
+def main():
+    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
+    if case not in CASES:
+        sys.exit("give a case: %s" % ", ".join(CASES))
+    options = rp.arguments(__doc__)
+    qa11y = rp.load_driver(options.a11y)
+    try:
+        CASES[case](qa11y, options)
+    except (AssertionError, qa11y.QA11yError) as error:
+        print("FAILED: %s" % error, flush=True)
+        sys.exit(1)
+    print("PASSED: %s" % case, flush=True)
+
+
+if __name__ == "__main__":
+    main()
