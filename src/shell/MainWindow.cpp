@@ -3,6 +3,7 @@
 #include "core/BuildConfig.h"
 #include "core/ConfigStore.h"
 #include "lobby/Lobby.h"
+#include "lobby/ManualJoinWindow.h"
 #include "platform/LocalAddress.h"
 #include "room/RoomServerWindow.h"
 #include "settings/NetworkingWindow.h"
@@ -49,7 +50,9 @@ void MainWindow::buildMenu() {
     duke->add(QStringLiteral("NetDuke32"));
     m_createRoom->add(QStringLiteral("Shadow Warrior"));
     m_createRoom->add(QStringLiteral("Blood: One Unit Whole Blood"))->add(QStringLiteral("NBlood"));
+    // Wired though disabled: the window works, the program just does not offer it yet.
     m_joinManually = action->add(QStringLiteral("Join a room manually"), false);
+    connect(m_joinManually, &MenuEntry::chosen, this, [this] { m_windows.manualJoin.show(); });
     connect(action->add(QStringLiteral("Quit")), &MenuEntry::chosen, this,
             &MainWindow::quitRequested);
 

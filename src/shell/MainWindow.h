@@ -14,6 +14,7 @@ namespace quorvane {
 
 class ConfigStore;
 class Lobby;
+class ManualJoinWindow;
 class NetworkingWindow;
 class SourcePortsWindow;
 class RoomServerWindow;
@@ -30,6 +31,7 @@ class MainWindow : public WindowLogic {
         NetworkingWindow& networking;
         SourcePortsWindow& sourcePorts;
         RoomServerWindow& roomServer;
+        ManualJoinWindow& manualJoin;
     };
 
     // workingFolder: made the working directory when the window is first shown, so relative

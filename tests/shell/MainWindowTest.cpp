@@ -80,11 +80,18 @@ TEST_F(MainWindowTest, EntriesUnderADisabledMenuCannotBeChosen) {
     EXPECT_EQ(quit.count(), 1);
 }
 
-TEST_F(MainWindowTest, SettingsEntriesOpenTheirWindows) {
+TEST_F(MainWindowTest, MenuEntriesOpenTheirWindows) {
     entry({"Settings", "Source Ports"})->choose();
     EXPECT_TRUE(m_program->sourcePortsWindow().isShown());
     entry({"Settings", "Multiplayer and Networking"})->choose();
     EXPECT_TRUE(m_program->networkingWindow().isShown());
+    // Disabled as designed, but wired: enabling the entry is all it would take to offer it.
+    MenuEntry* joinManually = entry({"Action", "Join a room manually"});
+    joinManually->choose();
+    EXPECT_FALSE(m_program->manualJoinWindow().isShown());
+    joinManually->setEnabled(true);
+    joinManually->choose();
+    EXPECT_TRUE(m_program->manualJoinWindow().isShown());
 }
 
 TEST_F(MainWindowTest, AboutShowsFourParagraphs) {
