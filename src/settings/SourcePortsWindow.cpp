@@ -11,10 +11,10 @@ namespace quorvane {
 
 namespace {
 
-// Windows 7 and older have no folder-picking mode in their open dialog.
 bool systemHasFolderPicker() {
 #ifdef Q_OS_WIN
-    return QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows8;
+    return SourcePortsWindow::windowsHasFolderPicker(
+        QOperatingSystemVersion::current().majorVersion());
 #else
     return true;
 #endif
@@ -38,6 +38,12 @@ QString storedPath(const QString& path) {
 }
 
 }  // namespace
+
+bool SourcePortsWindow::windowsHasFolderPicker(int majorVersion) {
+    // Windows 10 is the first with major version 10; 7, 8 and 8.1 all report 6 and get the
+    // chooser window.
+    return majorVersion > 7;
+}
 
 SourcePortsWindow::SourcePortsWindow(ConfigStore& config, Dialogs& dialogs, MenuEntry& mainMenuBar,
                                      Lobby& lobby, QObject* parent)

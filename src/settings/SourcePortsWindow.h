@@ -54,6 +54,8 @@ class SourcePortsWindow : public SettingsWindow {
 
     // Without a folder picker, a user-map "Locate" hands over to "Choose a Usermaps location".
     bool hasFolderPicker() const { return m_hasFolderPicker; }
+    // On Windows, by the system's major version number.
+    static bool windowsHasFolderPicker(int majorVersion);
     void setFolderPickerAvailable(bool available) { m_hasFolderPicker = available; }
     // The chooser's answer: the folder goes into the user-map field of the page now shown.
     void receiveChosenUsermapsFolder(const QString& folder);

@@ -184,15 +184,24 @@ TEST_F(SourcePortsWindowTest, FolderPickerFillsThePressedRowsFolder) {
               QDir::toNativeSeparators("/maps/blood"));
 }
 
+TEST(SourcePortsFolderPickerTest, OnWindowsOnlyTenAndLaterHaveIt) {
+    // Windows 7, 8 and 8.1 all report major version 6.
+    EXPECT_FALSE(SourcePortsWindow::windowsHasFolderPicker(6));
+    EXPECT_FALSE(SourcePortsWindow::windowsHasFolderPicker(7));
+    EXPECT_TRUE(SourcePortsWindow::windowsHasFolderPicker(10));
+}
+
 TEST_F(SourcePortsWindowTest, ChooserFillsOnlyTheActivePagesFolder) {
     writeConfig("[Usermaps Directorys]\nDuke3d Usermaps Path=/maps/duke\n");
     window().setFolderPickerAvailable(false);
     open();
     window().choosePage(1);  // "Blood"
-    QSignalSpy hidden(&window(), &WindowLogic::visibilityChanged);
+    QSignalSpy visibility(&window(), &WindowLogic::visibilityChanged);
     window().pressLocateUsermaps(kBloodMaps);
     EXPECT_TRUE(m_dialogs.shown().empty());
     EXPECT_FALSE(window().isShown());
+    ASSERT_EQ(visibility.count(), 1);
+    EXPECT_FALSE(visibility.at(0).at(0).toBool());  // hidden for the chooser
     EXPECT_TRUE(chooser().isShown());
     EXPECT_EQ(mainControlsEnabled(), all(false));  // still locked while choosing
 
@@ -203,6 +212,8 @@ TEST_F(SourcePortsWindowTest, ChooserFillsOnlyTheActivePagesFolder) {
     chooser().pressSave();
     EXPECT_FALSE(chooser().isShown());
     EXPECT_TRUE(window().isShown());
+    ASSERT_EQ(visibility.count(), 2);
+    EXPECT_TRUE(visibility.at(1).at(0).toBool());
     window().reportActivated();  // the window comes back and loads
     EXPECT_EQ(window().usermapsField(kBloodMaps).text(), QDir::toNativeSeparators(sandboxPath()));
     EXPECT_EQ(window().usermapsField(kDuke3dMaps).text(), "/maps/duke");
