@@ -100,6 +100,11 @@ def start(qa11y, program, args=()):
     home = os.path.join(os.path.dirname(program), "home")
     session.extra_env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                              XDG_CONFIG_HOME=os.path.join(home, "config"))
+    if os.environ.get("ASAN_OPTIONS"):
+        # libxkbcommon-x11 strndup()s X replies that hold no NUL within the copied length; the
+        # strict string checks would call that an overflow and stop a sanitized program at once.
+        session.extra_env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + \
+            ":strict_string_checks=0"
     try:
         session.start()
     except qa11y.QA11yError as error:
