@@ -78,6 +78,8 @@ def first_start(qa11y, options):
         # The networking window as the player opens it: its captions and the login note.
         session.menu("Settings", "Multiplayer and Networking")
         networking = session.window(NETWORKING_TITLE)
+        # The application's display name follows each window's own title in the title bar.
+        rp.client_window(session.x11, session.pid, NETWORKING_TITLE + " \u2014 " + MAIN_TITLE)
         captions = [f.name for f in text_fields(networking, showing=False)]
         rp.check(captions == ["Nickname:", "In-game nickname*:", "Game port number UDP:",
                               "Game Room creation port number TCP:"],
