@@ -1,5 +1,7 @@
 // A window's log of text lines: status lines, chat lines, errors. Lines are text, never markup,
-// whatever a peer put into them.
+// whatever a peer put into them. Peers decide how much is said, so the log keeps only the latest
+// lines: past kMaxLines lines or kMaxCharacters characters the oldest go, a quarter at a time, so
+// the view redraws the whole log rarely and a flood never grows the program.
 #pragma once
 
 #include <QObject>
@@ -10,8 +12,11 @@ namespace quorvane {
 class MessageLog : public QObject {
     Q_OBJECT
   public:
-    explicit MessageLog(QStringList lines = {}, QObject* parent = nullptr)
-        : QObject(parent), m_lines(std::move(lines)) {}
+    static constexpr qsizetype kMaxLines = 3000;
+    // About sixty of the longest lines a peer may send; thousands of ordinary ones.
+    static constexpr qsizetype kMaxCharacters = 1'000'000;
+
+    explicit MessageLog(QStringList lines = {}, QObject* parent = nullptr);
 
     const QStringList& lines() const { return m_lines; }
     QString lastLine() const { return m_lines.isEmpty() ? QString() : m_lines.last(); }
@@ -22,10 +27,15 @@ class MessageLog : public QObject {
 
   Q_SIGNALS:
     void appended(const QString& line);
+    // The lines were replaced (a reset, or the oldest dropped): the view shows lines() anew.
     void wasReset();
 
   private:
+    // Drops the oldest lines once a limit is passed; true when it dropped any.
+    bool trim();
+
     QStringList m_lines;
+    qsizetype m_characters = 0;
 };
 
 }  // namespace quorvane

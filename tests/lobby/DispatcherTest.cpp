@@ -95,6 +95,44 @@ TEST_F(DispatcherTest, LinesBackToBackAreEachHandledWithTheirOwnContentInOrder) 
               (QStringList{QStringLiteral("bob: first"), QStringLiteral("alice: second")}));
 }
 
+TEST_F(DispatcherTest, AChatFloodKeepsOnlyTheLatestLinesInTheLog) {
+    // What a view showing the log holds, kept only through the log's signals.
+    QStringList shown = m_lobby->log().lines();
+    MessageLog& log = m_lobby->log();
+    QObject::connect(&log, &MessageLog::appended, [&](const QString& line) { shown.append(line); });
+    QObject::connect(&log, &MessageLog::wasReset, [&] { shown = log.lines(); });
+
+    struct Case {
+        const char* name;
+        int lines;
+        int textLength;
+    };
+    const Case cases[] = {
+        {"many short lines", 10000, 20},
+        {"the longest lines a peer may send", 500, 16000},
+    };
+    for (const Case& c : cases) {
+        const QString text(c.textLength, u'x');
+        for (int i = 0; i < c.lines; ++i) {
+            m_lobby->ReceiveMessage(QStringLiteral("Globalchat~bob~%1 ").arg(i) + text);
+        }
+        const QStringList& lines = log.lines();
+        EXPECT_LE(lines.size(), MessageLog::kMaxLines) << c.name;
+        qsizetype characters = 0;
+        for (const QString& line : lines) {
+            characters += line.size();
+        }
+        EXPECT_LE(characters, MessageLog::kMaxCharacters) << c.name;
+        // The newest lines, in order, still a useful history, and the view in step with them.
+        QStringList newest;
+        for (int i = c.lines - 40; i < c.lines; ++i) {
+            newest.append(QStringLiteral("bob: %1 ").arg(i) + text);
+        }
+        EXPECT_EQ(lines.mid(lines.size() - 40), newest) << c.name;
+        EXPECT_EQ(shown, lines) << c.name;
+    }
+}
+
 TEST_F(DispatcherTest, ALineCutByTheConnectionIsCompletedByTheNextRead) {
     signIn();
     m_master.sendRaw("Globalchat~bob~hel");
