@@ -15,6 +15,8 @@ class Dialogs {
     using Done = std::function<void()>;
     using YesNoAnswer = std::function<void(bool yes)>;
     using TextAnswer = std::function<void(std::optional<QString> text)>;  // nullopt: cancelled
+    // A text box answers with what it held when it closed, whichever button closed it.
+    using TextBoxAnswer = std::function<void(const QString& text, bool confirmed)>;
 
     enum class Icon { None, Information, Warning, Error };
     enum class Echo { Normal, Password };
@@ -28,7 +30,7 @@ class Dialogs {
     virtual void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) = 0;
     // The box opens holding initialText.
     virtual void askText(const QString& caption, const QString& prompt, Echo echo,
-                         const QString& initialText, TextAnswer answer) = 0;
+                         const QString& initialText, TextBoxAnswer answer) = 0;
     // filter is in Qt's form, "Description (*.exe)".
     virtual void chooseOpenFile(const QString& caption, const QString& startFolder,
                                 const QString& filter, TextAnswer answer) = 0;

@@ -83,12 +83,11 @@ void RoomJoin::doubleClickRoom(int row) {
         continueJoin(join);
         return;
     }
-    const QString previous = m_target.password;
+    // Whatever the box holds when it closes is sent, cancelled or not.
     m_dialogs.askText(QStringLiteral("Room is Passworded"),
-                      QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal, previous,
-                      [this, join, previous](std::optional<QString> password) {
-                          // Cancelling keeps what the box held: the previous join's password.
-                          m_target.password = password.value_or(previous);
+                      QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal,
+                      m_target.password, [this, join](const QString& password, bool) {
+                          m_target.password = password;
                           continueJoin(join);
                       });
 }

@@ -68,7 +68,7 @@ void QtDialogs::askYesNo(const QString& caption, const QString& text, YesNoAnswe
 }
 
 void QtDialogs::askText(const QString& caption, const QString& prompt, Echo echo,
-                        const QString& initialText, TextAnswer answer) {
+                        const QString& initialText, TextBoxAnswer answer) {
     auto* dialog = new QInputDialog(m_parent);
     dialog->setWindowTitle(caption);
     dialog->setLabelText(prompt);
@@ -77,13 +77,8 @@ void QtDialogs::askText(const QString& caption, const QString& prompt, Echo echo
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QInputDialog::finished, dialog,
                      [dialog, answer = std::move(answer)](int result) {
-                         if (!answer) {
-                             return;
-                         }
-                         if (result == QDialog::Accepted) {
-                             answer(dialog->textValue());
-                         } else {
-                             answer(std::nullopt);
+                         if (answer) {
+                             answer(dialog->textValue(), result == QDialog::Accepted);
                          }
                      });
     dialog->open();

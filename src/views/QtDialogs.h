@@ -16,7 +16,7 @@ class QtDialogs : public Dialogs {
     void showMessage(const QString& caption, const QString& text, Icon icon, Done done) override;
     void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) override;
     void askText(const QString& caption, const QString& prompt, Echo echo,
-                 const QString& initialText, TextAnswer answer) override;
+                 const QString& initialText, TextBoxAnswer answer) override;
     void chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter,
                         TextAnswer answer) override;
     void chooseFolder(const QString& caption, const QString& startFolder,

@@ -20,16 +20,18 @@ void ScriptedDialogs::closePendingMessages() {
     }
 }
 
-std::optional<QString> ScriptedDialogs::nextText() {
-    if (m_texts.empty() || !m_texts.front().has_value()) {
-        if (!m_texts.empty()) {
-            m_texts.pop_front();
-        }
-        return std::nullopt;
+ScriptedDialogs::TextReply ScriptedDialogs::nextReply() {
+    if (m_texts.empty()) {
+        return {};
     }
-    const QString text = *m_texts.front();
+    TextReply reply = m_texts.front();
     m_texts.pop_front();
-    return text;
+    return reply;
+}
+
+std::optional<QString> ScriptedDialogs::nextText() {
+    const TextReply reply = nextReply();
+    return reply.confirmed ? std::optional<QString>(reply.text) : std::nullopt;
 }
 
 void ScriptedDialogs::showMessage(const QString& caption, const QString& text, Icon, Done done) {
@@ -54,10 +56,11 @@ void ScriptedDialogs::askYesNo(const QString& caption, const QString& text, YesN
 }
 
 void ScriptedDialogs::askText(const QString& caption, const QString& prompt, Echo,
-                              const QString& initialText, TextAnswer answer) {
+                              const QString& initialText, TextBoxAnswer answer) {
     m_shown.push_back({QStringLiteral("text"), caption, prompt, initialText});
+    const TextReply reply = nextReply();
     if (answer) {
-        answer(nextText());
+        answer(reply.typed ? reply.text : initialText, reply.confirmed);
     }
 }
 

@@ -22,7 +22,12 @@ class ScriptedDialogs : public Dialogs {
 
     // Answers given in order; a question with no answer queued gets "No" / cancelled.
     void queueYesNo(bool yes) { m_yesNo.push_back(yes); }
-    void queueText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
+    // A text to confirm, or nullopt: cancelled, a text box still holding what it opened with.
+    void queueText(std::optional<QString> text) {
+        m_texts.push_back({text.value_or(QString()), text.has_value(), text.has_value()});
+    }
+    // A text box where the user typed `typed` and then cancelled (a picker just cancels).
+    void queueCancelledText(QString typed) { m_texts.push_back({std::move(typed), true, false}); }
 
     // While held, message boxes stay open until the test closes them.
     void holdMessages(bool hold) { m_holdMessages = hold; }
@@ -35,18 +40,24 @@ class ScriptedDialogs : public Dialogs {
     void showMessage(const QString& caption, const QString& text, Icon icon, Done done) override;
     void askYesNo(const QString& caption, const QString& text, YesNoAnswer answer) override;
     void askText(const QString& caption, const QString& prompt, Echo echo,
-                 const QString& initialText, TextAnswer answer) override;
+                 const QString& initialText, TextBoxAnswer answer) override;
     void chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter,
                         TextAnswer answer) override;
     void chooseFolder(const QString& caption, const QString& startFolder,
                       TextAnswer answer) override;
 
   private:
+    struct TextReply {
+        QString text;
+        bool typed = false;  // false: the box keeps the text it opened with
+        bool confirmed = false;
+    };
+    TextReply nextReply();
     std::optional<QString> nextText();
 
     std::vector<Shown> m_shown;
     std::deque<bool> m_yesNo;
-    std::deque<std::optional<QString>> m_texts;
+    std::deque<TextReply> m_texts;
     std::vector<Done> m_pendingMessages;
     bool m_holdMessages = false;
 };

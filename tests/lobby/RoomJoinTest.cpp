@@ -246,19 +246,36 @@ TEST_F(RoomJoinTest, AWrongPasswordShowsTheMessageAndOpensNothing) {
     EXPECT_EQ(opened.count(), 0);
 }
 
-TEST_F(RoomJoinTest, TheBoxStartsWithAndCancellingKeepsThePreviousJoinsPassword) {
+TEST_F(RoomJoinTest, WhatTheBoxHoldsWhenItClosesIsSentConfirmedOrCancelled) {
     configureEverything();
     signIn();
     listRoom(QStringLiteral("1"), kDuke, QStringLiteral("hDuke"));
-    m_dialogs.queueText(QStringLiteral("first"));
-    m_lobby->doubleClickRoom(0);
-    m_dialogs.queueText(std::nullopt);
-    m_lobby->doubleClickRoom(0);
-    ASSERT_TRUE(m_master.waitForLines(2));
-    EXPECT_EQ(m_master.lines()[1], QStringLiteral("CheckRoomPass~7~first~hDuke~1.2.3.4~8501"));
-    ASSERT_EQ(m_dialogs.shown().size(), 2u);
-    EXPECT_EQ(m_dialogs.shown()[0].initialText, QString());
-    EXPECT_EQ(m_dialogs.shown()[1].initialText, QStringLiteral("first"));
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        QString opensWith;
+        QString sent;
+    };
+    const Case cases[] = {
+        {"typed and confirmed", [this] { m_dialogs.queueText(QStringLiteral("first")); }, "",
+         "first"},
+        {"typed, then cancelled",
+         [this] { m_dialogs.queueCancelledText(QStringLiteral("second")); }, "first", "second"},
+        {"cancelled untouched", [this] { m_dialogs.queueText(std::nullopt); }, "second", "second"},
+        {"emptied and confirmed", [this] { m_dialogs.queueText(QString()); }, "second", ""},
+    };
+    for (const Case& c : cases) {
+        m_dialogs.clear();
+        m_master.clearLines();
+        c.answer();
+        m_lobby->doubleClickRoom(0);
+        ASSERT_EQ(m_dialogs.shown().size(), 1u) << c.name;
+        EXPECT_EQ(m_dialogs.shown()[0].initialText, c.opensWith) << c.name;
+        ASSERT_TRUE(m_master.waitForLines(1)) << c.name;
+        EXPECT_EQ(m_master.lines()[0], QStringLiteral("CheckRoomPass~7~") + c.sent +
+                                           QStringLiteral("~hDuke~1.2.3.4~8501"))
+            << c.name;
+    }
 }
 
 TEST_F(RoomJoinTest, AnUnreadableConfigurationIsReportedAndTheJoinGoesOnWithDefaults) {
