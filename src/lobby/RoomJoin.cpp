@@ -60,16 +60,25 @@ void RoomJoin::logBlock(const QStringList& lines) {
     m_elements.log.append(QString());
 }
 
-void RoomJoin::doubleClickRoom(int row) {
-    // The window stays live during a download; a second join must not start a second one.
-    if (m_download.isRunning()) {
+void RoomJoin::cancelDownload() {
+    if (!m_download.isRunning()) {
         return;
     }
+    disconnect(m_downloadFinished);
+    m_download.cancel();
+    m_elements.fileTransfers.reset();
+    m_elements.log.append(QStringLiteral("Cancelled the download of ") + m_downloadTarget +
+                          QStringLiteral("."));
+}
+
+void RoomJoin::doubleClickRoom(int row) {
     m_joinWatch.start(timing::scaled(timing::kJoinWatch));
     const Table& rooms = m_elements.rooms;
     if (rooms.rowCount() == 0 || row < 0 || row >= rooms.rowCount()) {
         return;
     }
+    // A website that never finishes must not hold every later join up.
+    cancelDownload();
     m_roomOpen = false;
     m_target.hostAddress = rooms.cell(row, kIpColumn);
     m_target.roomPort = rooms.cell(row, kRoomPortColumn);
@@ -182,11 +191,13 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
         then();
         return;
     }
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        // Without a user-map folder there is nowhere to put the map.
+    if (folder.isEmpty()) {
+        // No user-map folder chosen at all: there is nowhere to put the map.
         then();
         return;
     }
+    // A folder that is set but gone still gets the download's lines; the download itself then
+    // fails without creating the folder.
     const QString target = QDir::toNativeSeparators(QDir(folder).filePath(map));
     if (QFileInfo::exists(target)) {
         then();
@@ -199,11 +210,13 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
     const QString address =
         m_mapRepositoryUrl + repositoryPath + QString::fromLatin1(QUrl::toPercentEncoding(map));
     log.append(QStringLiteral("Downloading: ") + address);
-    m_elements.fileTransfers.setProgress(0, 0);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        &m_download, &MapDownload::finished, this, [this, connection, target, then](bool ok) {
-            disconnect(*connection);
+    m_elements.fileTransfers.reset();
+    m_downloadTarget = target;
+    m_downloadFinished = connect(
+        &m_download, &MapDownload::finished, this,
+        [this, target, then](bool ok, const QString& reason) {
+            disconnect(m_downloadFinished);
+            m_elements.fileTransfers.reset();
             if (ok) {
                 m_elements.log.append(
                     QStringLiteral("Recieved ") + target + QStringLiteral(" of ") +
@@ -215,6 +228,7 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
                                   QStringLiteral("An error occured while downloading the usermap "
                                                  "file from the website database!!"),
                                   Dialogs::Icon::Error, then);
+            m_elements.log.append(QStringLiteral("The download failed: ") + reason + u'.');
         });
     m_download.start(QUrl(address, QUrl::StrictMode), target);
 }

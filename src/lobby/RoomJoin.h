@@ -34,7 +34,8 @@ class RoomJoin : public QObject {
     RoomJoin(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& target,
              Elements elements, QString mapRepositoryUrl, QObject* parent = nullptr);
 
-    // The user double-clicked the rooms list with `row` selected (-1: none).
+    // The user double-clicked the rooms list with `row` selected (-1: none). A map download
+    // still running for an earlier join is cancelled: the player has moved on.
     void doubleClickRoom(int row);
     // A web link named a room: no checks, the room window opens on the next watch tick.
     void joinFromLink(const QString& hostAddress, const QString& roomPort);
@@ -71,6 +72,7 @@ class RoomJoin : public QObject {
     bool checkSourcePort(const GameSetup& setup, const QString& roomSourcePort);
     void runMapStep(const QString& folder, const QString& repositoryPath, const QString& map,
                     std::function<void()> then);
+    void cancelDownload();
     void logBlock(const QStringList& lines);
     void tickJoinWatch();
 
@@ -81,6 +83,8 @@ class RoomJoin : public QObject {
     Elements m_elements;
     QString m_mapRepositoryUrl;
     MapDownload m_download;
+    QMetaObject::Connection m_downloadFinished;
+    QString m_downloadTarget;
     QTimer m_joinWatch;
     bool m_roomOpen = false;
 };

@@ -1,6 +1,6 @@
 // Web servers for the map download: python's own http.server over a folder (the real thing),
 // and a tiny scripted one for answers a well-behaved server never gives (a body cut short, a
-// transfer that stalls, an oversized length).
+// transfer that stalls or crawls, an oversized length, a redirect).
 #pragma once
 
 #include "support/TestSupport.h"
@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
 
 namespace quorvane::testing {
 
@@ -50,12 +53,23 @@ class PythonWebServer {
 };
 
 // Answers every request with the given head and body, then closes the connection or, when
-// keepOpen, leaves it hanging.
+// keepOpen, leaves it hanging. With a drip interval the body goes out one byte per interval,
+// over and over, and the connection stays open.
 class ScriptedWebServer : public QObject {
   public:
-    ScriptedWebServer(QByteArray head, QByteArray body, bool keepOpen)
+    ScriptedWebServer(QByteArray head, QByteArray body, bool keepOpen,
+                      std::chrono::milliseconds drip = std::chrono::milliseconds(0))
         : m_head(std::move(head)), m_body(std::move(body)), m_keepOpen(keepOpen) {
         m_server.listen(QHostAddress::LocalHost, 0);
+        m_drip.setInterval(drip);
+        QObject::connect(&m_drip, &QTimer::timeout, this, [this] {
+            for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+                if (socket->property("answered").toBool() && !m_body.isEmpty()) {
+                    socket->write(m_body.mid(m_dripped++ % m_body.size(), 1));
+                    socket->flush();
+                }
+            }
+        });
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -63,6 +77,12 @@ class ScriptedWebServer : public QObject {
                         return;
                     }
                     ++m_requests;
+                    socket->setProperty("answered", true);
+                    if (m_drip.interval() > 0) {
+                        socket->write(m_head + "\r\n\r\n");
+                        m_drip.start();
+                        return;
+                    }
                     socket->write(m_head + "\r\n\r\n" + m_body);
                     socket->flush();
                     if (!m_keepOpen) {
@@ -80,6 +100,8 @@ class ScriptedWebServer : public QObject {
     QByteArray m_head;
     QByteArray m_body;
     bool m_keepOpen;
+    QTimer m_drip;
+    qsizetype m_dripped = 0;
     int m_requests = 0;
 };
 

@@ -216,8 +216,8 @@ TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
     alice.lobby().doubleClickRoom(open);
     ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().isShown(); }, 10000ms));
     EXPECT_EQ(readFile(QStringLiteral("alice/blood/cryptic.map")), map);
-    EXPECT_FALSE(progress.isEmpty());
-    EXPECT_EQ(alice.lobby().fileTransfers().value(), map.size());
+    EXPECT_TRUE(progress.contains(map.size()));
+    EXPECT_EQ(alice.lobby().fileTransfers().maximum(), 0);  // empty again
     EXPECT_EQ(alice.roomWindow().joinTarget().hostAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(alice.roomWindow().joinTarget().roomPort, QStringLiteral("8600"));
     EXPECT_EQ(alice.roomWindow().joinTarget().sourcePort, QStringLiteral("NBlood"));
