@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -79,6 +81,7 @@ void RoomJoin::doubleClickRoom(int row) {
     }
     // A website that never finishes must not hold every later join up.
     cancelDownload();
+    m_passCheckPending = false;  // a new join starts afresh
     m_roomOpen = false;
     m_target.hostAddress = rooms.cell(row, kIpColumn);
     m_target.roomPort = rooms.cell(row, kRoomPortColumn);
@@ -235,6 +238,7 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
 
 void RoomJoin::CheckRoomPass() {
     m_joinWatch.start(timing::scaled(timing::kJoinWatch));
+    m_passCheckPending = true;
     net::RoomPassCheck check{m_target.roomId.toStdString(), m_target.password.toStdString(),
                              m_target.sourcePort.toStdString(), m_target.hostAddress.toStdString(),
                              m_target.roomPort.toStdString()};
@@ -242,12 +246,18 @@ void RoomJoin::CheckRoomPass() {
 }
 
 void RoomJoin::DisplayRoomPassIncorrect() {
+    if (!std::exchange(m_passCheckPending, false)) {
+        return;
+    }
     m_dialogs.showMessage(
         caption(),
         QStringLiteral("Unable to join the room as the password you entered was incorrect!"));
 }
 
 void RoomJoin::RoomPassCorrect(const QString& line) {
+    if (!std::exchange(m_passCheckPending, false)) {
+        return;
+    }
     const net::RoomPassAnswer answer =
         net::parseRoomPassCorrect(net::Fields::split(line.toStdString()));
     m_target.sourcePort = text(answer.sourcePort);
@@ -257,6 +267,7 @@ void RoomJoin::RoomPassCorrect(const QString& line) {
 }
 
 void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort) {
+    m_passCheckPending = false;  // the link's room wins over a check still under way
     m_target.hostAddress = hostAddress;
     m_target.roomPort = roomPort;
     m_roomOpen = true;

@@ -40,12 +40,14 @@ class RoomJoin : public QObject {
     // A web link named a room: no checks, the room window opens on the next watch tick.
     void joinFromLink(const QString& hostAddress, const QString& roomPort);
 
-    // Answers of the master server.
+    // Answers of the master server. They count only while a check is pending: an answer nobody
+    // asked for is dropped, so a peer cannot open more than one box per join.
     void CheckRoomPass();
     void DisplayRoomPassIncorrect();
     void RoomPassCorrect(const QString& line);
 
     bool roomOpenFlag() const { return m_roomOpen; }
+    bool isPasswordCheckPending() const { return m_passCheckPending; }
     bool isJoinWatchRunning() const { return m_joinWatch.isActive(); }
     bool isDownloading() const { return m_download.isRunning(); }
 
@@ -87,6 +89,7 @@ class RoomJoin : public QObject {
     QString m_downloadTarget;
     QTimer m_joinWatch;
     bool m_roomOpen = false;
+    bool m_passCheckPending = false;
 };
 
 }  // namespace quorvane

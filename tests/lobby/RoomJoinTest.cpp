@@ -278,6 +278,39 @@ TEST_F(RoomJoinTest, WhatTheBoxHoldsWhenItClosesIsSentConfirmedOrCancelled) {
     }
 }
 
+TEST_F(RoomJoinTest, PasswordAnswersNobodyAskedForAreIgnored) {
+    configureEverything();
+    signIn();
+    listRoom(QStringLiteral("1"), kBlood, QStringLiteral("NBlood"));
+    QSignalSpy opened(m_lobby.get(), &Lobby::roomWindowRequested);
+    QByteArray flood;
+    for (int i = 0; i < 3000; ++i) {
+        flood += "RoomPassIncorrect\r\nRoomPassCorrect~NBlood~6.6.6.6~666\r\n";
+    }
+    // A chat line after the flood tells when all of it has been handled.
+    auto sendFlood = [&](const QByteArray& first, const QString& marker) {
+        m_master.sendRaw(first + flood + "Globalchat~m~" + marker.toLatin1() + "\r\n");
+        return waitUntil(
+            [&] { return m_lobby->log().lastLine() == QStringLiteral("m: ") + marker; });
+    };
+    // Before any check, then after a check was answered: nothing opens, no box.
+    ASSERT_TRUE(sendFlood({}, QStringLiteral("before")));
+    EXPECT_TRUE(m_dialogs.shown().empty());
+    m_dialogs.queueText(QStringLiteral("pw"));
+    m_lobby->doubleClickRoom(0);
+    ASSERT_TRUE(m_master.waitForLines(1));
+    ASSERT_TRUE(sendFlood("RoomPassIncorrect\r\n", QStringLiteral("after")));
+    pumpEvents(30ms);  // join watch ticks
+    // The password box and the one verdict on the pending check.
+    EXPECT_EQ(m_dialogs.texts(),
+              (QStringList{QStringLiteral("Please Enter the Password?"),
+                           QStringLiteral("Unable to join the room as the password you entered "
+                                          "was incorrect!")}));
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_NE(m_target.hostAddress, QStringLiteral("6.6.6.6"));
+    EXPECT_FALSE(m_lobby->join().isPasswordCheckPending());
+}
+
 TEST_F(RoomJoinTest, AnUnreadableConfigurationIsReportedAndTheJoinGoesOnWithDefaults) {
     // A folder where the file should be: it exists but cannot be read as a file.
     QDir(sandboxPath()).mkpath(QStringLiteral("unreadable/quorv.cfg"));
@@ -297,6 +330,12 @@ TEST_F(RoomJoinTest, AnUnreadableConfigurationIsReportedAndTheJoinGoesOnWithDefa
 }
 
 TEST_F(RoomJoinTest, AShortPasswordAnswerReadsMissingFieldsAsEmpty) {
+    configureEverything();
+    signIn();
+    listRoom(QStringLiteral("1"), kBlood, QStringLiteral("NBlood"));
+    m_dialogs.queueText(QStringLiteral("pw"));
+    m_lobby->doubleClickRoom(0);
+    ASSERT_TRUE(m_lobby->join().isPasswordCheckPending());
     m_lobby->ReceiveMessage(QStringLiteral("RoomPassCorrect~NBlood"));
     EXPECT_TRUE(m_lobby->join().roomOpenFlag());
     EXPECT_EQ(m_target.sourcePort, QStringLiteral("NBlood"));
