@@ -4,6 +4,7 @@
 #include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "lobby/MasterLink.h"
+#include "lobby/MasterNickname.h"
 #include "lobby/RoomsList.h"
 #include "lobby/WebLink.h"
 #include "net/Fields.h"
@@ -132,7 +133,17 @@ void Lobby::pressConnect(std::function<void()> finished) {
             "You must change your NickName before joining the Main Server, its to small."));
     }
     // Exactly two characters passes neither test: nothing is said and nothing is tried.
-    if (nickname.size() <= 2 || !m_linkCreated || m_linkReleased || isConnected()) {
+    bool refused = nickname.size() <= 2;
+    if (!refused && !isNicknameAcceptedByMaster(nickname)) {
+        // The server would drop the connection without a word; say why here instead.
+        m_log.append(QStringLiteral("Your NickName \"") + nickname +
+                     QStringLiteral("\" can not be used on the Main Server: it must be %1 to %2 "
+                                    "characters long, without \",\" or \"~\".")
+                         .arg(kMinMasterNicknameLength)
+                         .arg(kMaxMasterNicknameLength));
+        refused = true;
+    }
+    if (refused || !m_linkCreated || m_linkReleased || isConnected()) {
         if (finished) {
             finished();
         }

@@ -2,6 +2,7 @@
 // hand-over to the updater, and reconnecting after the link was lost.
 #include "LobbyFixture.h"
 
+#include "lobby/MasterNickname.h"
 #include "platform/ComputerName.h"
 #include "platform/UpdaterLauncher.h"
 
@@ -40,6 +41,52 @@ TEST_F(ConnectionTest, NicknamesTooShortToSignInNeverConnect) {
         EXPECT_EQ(m_master.connectionCount(), 0);
         EXPECT_TRUE(m_lobby->connectButton().isEnabled());
     }
+}
+
+TEST(MasterNicknameTest, OnlyNamesTheMasterServerTakesPass) {
+    struct Case {
+        QString nickname;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("alice"), true},
+        {QStringLiteral("abc"), true},
+        {QStringLiteral("ab"), false},
+        {QStringLiteral("n").repeated(32), true},
+        {QStringLiteral("n").repeated(33), false},
+        {QStringLiteral("Build-game player"), true},
+        {QStringLiteral("bob,smith"), false},
+        {QStringLiteral("bob~smith"), false},
+        {QStringLiteral("tab\there"), false},
+        {QStringLiteral("del\x7f"), false},
+        // Each character is one byte on the wire ("?" above 127), so this is 32 long.
+        {QString(QChar(0x00e9)).repeated(32), true},
+        {QString(QChar(0x00e9)).repeated(33), false},
+        {QStringLiteral("\U0001F600\U0001F600a"), true},  // three characters, five UTF-16 units
+        {QStringLiteral("\U0001F600a"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isNicknameAcceptedByMaster(c.nickname), c.accepted) << c.nickname.toStdString();
+    }
+}
+
+TEST_F(ConnectionTest, NicknamesTheMasterRefusesAreStoppedWithAReason) {
+    for (const QString& nickname : {QStringLiteral("bob,smith"), QStringLiteral("bob~smith"),
+                                    QStringLiteral("n").repeated(33)}) {
+        makeLobby();
+        m_lobby->nickname().setText(nickname);
+        bool finished = false;
+        m_lobby->pressConnect([&] { finished = true; });
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(m_lobby->log().lastLine(),
+                  QStringLiteral("Your NickName \"") + nickname +
+                      QStringLiteral("\" can not be used on the Main Server: it must be 3 to 32 "
+                                     "characters long, without \",\" or \"~\"."));
+        EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    }
+    pumpEvents(50ms);
+    EXPECT_EQ(m_master.connectionCount(), 0);
+    EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
 }
 
 TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNickname) {

@@ -89,5 +89,18 @@ TEST_F(ProgramLobbyTest, TheUpdaterTakingOverEndsTheProgram) {
     EXPECT_FALSE(program->lobby().isConnected());
 }
 
+TEST_F(ProgramLobbyTest, AHandEditedNicknameTheMasterRefusesIsStoppedBeforeConnecting) {
+    writeFile(QStringLiteral("quorv.cfg"), "[Nicknames]\nLauncher Nickname=Smith, John\n");
+    auto program = makeProgram();
+    program->start();
+    ASSERT_EQ(program->lobby().nickname().text(), QStringLiteral("Smith, John"));
+    program->lobby().pressConnect();
+    EXPECT_TRUE(program->lobby().log().lastLine().startsWith(
+        QStringLiteral("Your NickName \"Smith, John\" can not be used on the Main Server")));
+    pumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_master.connectionCount(), 0);
+    EXPECT_TRUE(program->lobby().connectButton().isEnabled());
+}
+
 }  // namespace
 }  // namespace quorvane::testing

@@ -161,6 +161,16 @@ TEST_F(RealMasterTest, TwoProgramsSignInSeeEachOtherAndChat) {
     ASSERT_TRUE(waitUntil([&] { return users(alice) == QStringList{QStringLiteral("alice")}; }));
 }
 
+TEST_F(RealMasterTest, TheLongestNicknameTheLobbyLetsThroughSignsIn) {
+    // 32 characters, one of them sent as "?": the server's own limit, exactly.
+    const QString nickname = QStringLiteral("Caf\u00e9-") + QStringLiteral("x").repeated(27);
+    Program& program = startProgram(nickname);
+    signIn(program);
+    const QString shown = QStringLiteral("Caf?-") + QStringLiteral("x").repeated(27);
+    EXPECT_TRUE(waitUntil([&] { return users(program) == QStringList{shown}; }))
+        << users(program).join(u',').toStdString();
+}
+
 TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
     // The map the open room plays, on a local map repository.
     QDir(sandboxPath()).mkpath(QStringLiteral("web/bloodcontent/uploaded_files"));
