@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -95,7 +97,9 @@ void Lobby::createLink() {
 }
 
 void Lobby::mainWindowActivated() {
-    if (isConnected()) {
+    // Restarting a running timer on every activation would hold the refresh off for as long as
+    // the player keeps switching windows.
+    if (isConnected() && !m_roomsRefresh.isActive()) {
         m_roomsRefresh.start(timing::scaled(timing::kRoomsListRefresh));
     }
 }
@@ -169,6 +173,10 @@ void Lobby::linkConnected() {
     m_connect.setEnabled(false);
     m_computerName = platform::computerName();
     SendUserDetails();
+    // Rooms show at once rather than at the first refresh; a running game holds it off.
+    if (m_getRoomsList.isEnabled()) {
+        pressGetRoomsList();
+    }
     if (m_reconnecting) {
         m_reconnecting = false;
         m_reconnect.stop();
@@ -200,14 +208,22 @@ void Lobby::finishConnectAttempt() {
 }
 
 void Lobby::linkLost() {
+    if (m_linkReleased) {
+        return;
+    }
+    // Shown at once, so nobody chats into a dead link or reads a stale users list for a minute.
+    m_log.append(
+        QStringLiteral("The connection to the Master Server was lost; reconnecting in 1 minute."));
+    clearUsers();
+    m_clientsConnected.setText(QStringLiteral("0"));
     // Players expect the lobby to come back by itself after the server or the network dropped.
-    if (!m_linkReleased && !m_reconnect.isActive()) {
+    if (!m_reconnect.isActive()) {
         m_reconnect.start(timing::scaled(timing::kReconnect));
     }
 }
 
 void Lobby::ReconnectToServer() {
-    m_users.clear();
+    clearUsers();
     m_log.append(QString());
     m_log.append(QStringLiteral("You have lost the connection to the Master Server."));
     m_log.append(QStringLiteral("Trying to reconnect to the server now."));
@@ -295,16 +311,14 @@ void Lobby::ClientDisplayChatMessages(const QString& nickname, const QString& ch
 
 void Lobby::ReceiveMessage(const QString& line) {
     const std::string raw = bytes(line);
-    if (const auto users = net::parseUserListUpdate(raw)) {
-        m_users.clear();
-        m_clientsConnected.setText(text(users->count));
-        if (!users->nicknames.empty()) {
-            ClientUpdateUserList(line);
-        }
+    if (net::parseUserListUpdate(raw)) {
+        receiveUserList(line);
     }
     const net::Fields fields = net::Fields::split(raw);
     const std::string& keyword = fields.keyword();
-    if (keyword == net::kWrongVersion) {
+    if (keyword == net::kUpdateTimedUserList) {
+        receiveUserList(line);
+    } else if (keyword == net::kWrongVersion) {
         handleWrongVersion();
     } else if (keyword == net::kGlobalchat) {
         const net::ChatLine chat = net::parseGlobalchat(fields);
@@ -313,13 +327,56 @@ void Lobby::ReceiveMessage(const QString& line) {
         UpdateTheRooms(line);
     } else if (keyword == net::kYourRemoteIP) {
         Q_EMIT remoteAddressReceived(text(net::parseYourRemoteIP(fields)));
-    } else if (keyword == net::kUpdateTimedUserList) {
-        ClientTimedUpdatedUserListToPreventInvUsers(line);
     } else if (keyword == net::kRoomPassIncorrect) {
         m_join.DisplayRoomPassIncorrect();
     } else if (keyword == net::kRoomPassCorrect) {
         m_join.RoomPassCorrect(line);
     }
+}
+
+void Lobby::receiveUserList(const QString& line) {
+    if (const auto users = net::parseUserListUpdate(bytes(line))) {
+        m_pendingUserCount = text(users->count);
+    }
+    m_pendingUserList = line;
+    if (!m_userListBurst) {
+        m_userListBurst = true;
+        // Runs after every line already read, so a flood of lists costs one, not thousands.
+        QMetaObject::invokeMethod(this, &Lobby::endUserListBurst, Qt::QueuedConnection);
+    }
+}
+
+void Lobby::endUserListBurst() {
+    m_userListBurst = false;
+    if (!m_pendingUserList) {
+        return;
+    }
+    const QString line = *std::exchange(m_pendingUserList, std::nullopt);
+    const auto count = std::exchange(m_pendingUserCount, std::nullopt);
+    // A timed list leaves the count alone, so the burst's last count still has to be shown.
+    if (count) {
+        m_clientsConnected.setText(*count);
+    }
+    applyUserList(line);
+}
+
+void Lobby::applyUserList(const QString& line) {
+    if (const auto users = net::parseUserListUpdate(bytes(line))) {
+        m_users.clear();
+        m_clientsConnected.setText(text(users->count));
+        if (!users->nicknames.empty()) {
+            ClientUpdateUserList(line);
+        }
+    } else {
+        ClientTimedUpdatedUserListToPreventInvUsers(line);
+    }
+}
+
+void Lobby::clearUsers() {
+    // A list still waiting from before must not bring the names back.
+    m_pendingUserList.reset();
+    m_pendingUserCount.reset();
+    m_users.clear();
 }
 
 void Lobby::ClientUpdateUserList(const QString& line) {
@@ -352,7 +409,7 @@ void Lobby::handleWrongVersion() {
     m_link.close();
     QTimer::singleShot(timing::scaled(timing::kWrongVersionPause), this, [this] {
         m_connect.setEnabled(true);
-        m_users.clear();
+        clearUsers();
         offerUpdater();
     });
 }

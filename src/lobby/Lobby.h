@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quorvane {
@@ -96,6 +97,10 @@ class Lobby : public QObject {
     void linkConnectFailed(const QString& error);
     void linkLost();
     void finishConnectAttempt();
+    void receiveUserList(const QString& line);
+    void applyUserList(const QString& line);
+    void endUserListBurst();
+    void clearUsers();
     void ClientVersionCheck();
     void SendUserDetails();
     void endChatCooldown();
@@ -129,6 +134,11 @@ class Lobby : public QObject {
     bool m_reconnecting = false;
     bool m_connectWasEnabled = true;
     QString m_computerName;
+    // A burst of user lists already read is applied as its latest list only, once the lines
+    // read with it have been handled.
+    bool m_userListBurst = false;
+    std::optional<QString> m_pendingUserList;
+    std::optional<QString> m_pendingUserCount;  // of the burst's latest "UserListUpdate"
     std::vector<std::function<void()>> m_connectFinished;
 };
 

@@ -89,14 +89,15 @@ TEST_F(ConnectionTest, NicknamesTheMasterRefusesAreStoppedWithAReason) {
     EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
 }
 
-TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNickname) {
+TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNicknameThenAsksForRooms) {
     QSignalSpy connected(m_lobby.get(), &Lobby::connectedToServer);
     m_lobby->nickname().setText(QStringLiteral("alice"));
     m_lobby->pressConnect();
-    ASSERT_TRUE(m_master.waitForLines(2));
+    ASSERT_TRUE(m_master.waitForLines(3));
     EXPECT_EQ(m_master.lines(),
               (QStringList{QStringLiteral("ClientVersionCheck~Quorvex 3836"),
-                           QStringLiteral("AddNickName~alice~") + platform::computerName()}));
+                           QStringLiteral("AddNickName~alice~") + platform::computerName(),
+                           QStringLiteral("RequestRoomsList")}));
     EXPECT_EQ(m_lobby->log().lastLine(),
               QStringLiteral("You are now connected to the Quorvane main server!"));
     EXPECT_EQ(connected.count(), 1);
@@ -130,6 +131,23 @@ TEST_F(ConnectionTest, RefreshAsksForTheRoomsOnlyWhileTheButtonIsEnabled) {
     m_master.clearLines();
     pumpEvents(400ms);
     EXPECT_TRUE(m_master.lines().isEmpty()) << m_master.lines().join(u'|').toStdString();
+}
+
+TEST_F(ConnectionTest, SwitchingWindowsDoesNotHoldTheRoomsRefreshOff) {
+    signIn();
+    // Activations far more often than the refresh interval must not keep restarting it.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            m_lobby->mainWindowActivated();
+            return !m_master.lines().isEmpty();
+        },
+        2000ms));
+    EXPECT_EQ(m_master.lines().value(0), QStringLiteral("RequestRoomsList"));
+
+    // An activation still starts a refresh that is not running.
+    m_lobby->stopRoomsListRefresh();
+    m_lobby->mainWindowActivated();
+    EXPECT_TRUE(m_lobby->isRoomsListRefreshRunning());
 }
 
 TEST_F(ConnectionTest, GetRoomsListSendsOnlyWhenConnected) {
@@ -196,12 +214,20 @@ TEST_F(ConnectionTest, WrongVersionAnsweredNoLeavesTheLobbyReadyToConnectAgain) 
     EXPECT_TRUE(waitUntil([&] { return m_lobby->isConnected(); }));
 }
 
-TEST_F(ConnectionTest, ALostLinkIsRetriedEveryMinuteUntilTheServerIsBack) {
+TEST_F(ConnectionTest, ALostLinkShowsAtOnceAndIsRetriedEveryMinuteUntilTheServerIsBack) {
     signIn();
+    receive({QStringLiteral("UserListUpdate,2,alice,bob")});
+    ASSERT_EQ(userNames().size(), 2);
     const quint16 port = m_master.port();
     m_master.stop();
     ASSERT_TRUE(waitUntil([&] { return m_lobby->isReconnectTimerRunning(); }));
     EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // stays disabled while lost
+    // Before the first retry: one line, and nobody listed as online any more.
+    const QString lostNow =
+        QStringLiteral("The connection to the Master Server was lost; reconnecting in 1 minute.");
+    EXPECT_EQ(m_lobby->log().lines().count(lostNow), 1);
+    EXPECT_TRUE(userNames().isEmpty());
+    EXPECT_EQ(m_lobby->clientsConnected().text(), QStringLiteral("0"));
 
     // First tick: the server is still down.
     ASSERT_TRUE(waitUntil(
@@ -210,6 +236,7 @@ TEST_F(ConnectionTest, ALostLinkIsRetriedEveryMinuteUntilTheServerIsBack) {
     const int lost = static_cast<int>(
         log.indexOf(QStringLiteral("You have lost the connection to the Master Server.")));
     ASSERT_GT(lost, 0);
+    EXPECT_LT(log.indexOf(lostNow), lost);
     EXPECT_EQ(log[lost - 1], QString());
     EXPECT_EQ(log[lost + 1], QStringLiteral("Trying to reconnect to the server now."));
     EXPECT_EQ(log[lost + 2], QString());

@@ -35,6 +35,7 @@ TEST_F(DispatcherTest, UserListsReplaceTheUsersAndTheCount) {
         m_lobby->users().addRow({QStringLiteral("stale")});
         m_lobby->clientsConnected().setText(QStringLiteral("7"));
         m_lobby->ReceiveMessage(c.line);
+        QCoreApplication::processEvents();  // each line a burst of its own, applied
         EXPECT_EQ(userNames(), c.users) << c.line.toStdString();
         EXPECT_EQ(m_lobby->clientsConnected().text(), c.count) << c.line.toStdString();
     }
@@ -93,6 +94,44 @@ TEST_F(DispatcherTest, LinesBackToBackAreEachHandledWithTheirOwnContentInOrder) 
     const QStringList log = m_lobby->log().lines();
     EXPECT_EQ(log.mid(log.size() - 2),
               (QStringList{QStringLiteral("bob: first"), QStringLiteral("alice: second")}));
+}
+
+TEST_F(DispatcherTest, ABurstOfUserListsIsAppliedAsTheLatestOnly) {
+    signIn();
+    int rowsAdded = 0;
+    QObject::connect(
+        &m_lobby->users(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { rowsAdded += last - first + 1; });
+    // 200 lists of 50 names in one write; then a timed list, which keeps the count of the last
+    // "UserListUpdate" before it.
+    QByteArray burst;
+    QStringList names;
+    for (int i = 0; i < 50; ++i) {
+        names.append(QStringLiteral("user%1").arg(i));
+    }
+    constexpr int kLists = 200;
+    for (int list = 1; list <= kLists; ++list) {
+        burst += "UserListUpdate," + QByteArray::number(list) + "," + names.join(u',').toLatin1() +
+                 "\r\n";
+    }
+    burst += "UpdateTimedUserList~2~carol~dave\r\n";
+    m_master.sendRaw(burst);
+    ASSERT_TRUE(waitUntil([&] {
+        return userNames() == QStringList{QStringLiteral("carol"), QStringLiteral("dave")};
+    }));
+    pumpEvents(50ms);
+    EXPECT_EQ(userNames(), (QStringList{QStringLiteral("carol"), QStringLiteral("dave")}));
+    EXPECT_EQ(m_lobby->clientsConnected().text(), QString::number(kLists));
+    // However the bytes were split into reads, far fewer lists were shown than arrived.
+    EXPECT_LT(rowsAdded, kLists * 50 / 4);
+
+    // A list still waiting when the link drops does not bring the names back.
+    m_lobby->ReceiveMessage(QStringLiteral("UserListUpdate,1,x"));
+    m_lobby->ReceiveMessage(QStringLiteral("UserListUpdate,2,y,z"));
+    Q_EMIT m_link->lost();
+    pumpEvents(20ms);
+    EXPECT_TRUE(userNames().isEmpty());
+    EXPECT_EQ(m_lobby->clientsConnected().text(), QStringLiteral("0"));
 }
 
 TEST_F(DispatcherTest, AChatFloodKeepsOnlyTheLatestLinesInTheLog) {

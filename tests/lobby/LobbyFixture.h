@@ -55,12 +55,12 @@ class LobbyFixture : public SandboxTest {
         m_lobby->createLink();
     }
 
-    // Connects as `nickname` and waits for the sign-in lines.
+    // Connects as `nickname` and waits for the sign-in lines and the first rooms request.
     void signIn(const QString& nickname = QStringLiteral("alice")) {
         m_lobby->nickname().setText(nickname);
         m_lobby->pressConnect();
         ASSERT_TRUE(waitUntil([&] { return m_lobby->isConnected(); }));
-        ASSERT_TRUE(m_master.waitForLines(2));
+        ASSERT_TRUE(m_master.waitForLines(3));
         m_master.clearLines();
     }
 
