@@ -80,13 +80,20 @@ TEST_F(ProgramLobbyTest, ManualJoinOpensTheRoomWindowForTheTypedAddress) {
     EXPECT_EQ(program->roomWindow().joinTarget().roomPort, QStringLiteral("8501"));
 }
 
-TEST_F(ProgramLobbyTest, TheUpdaterTakingOverEndsTheProgram) {
+TEST_F(ProgramLobbyTest, TheUpdaterTakingOverEndsTheProgramAndItsConnection) {
     auto program = makeProgram();
     QSignalSpy quit(program.get(), &Program::quitRequested);
     program->start();
+    program->lobby().nickname().setText(QStringLiteral("alice"));
+    program->lobby().pressConnect();
+    ASSERT_TRUE(waitUntil([&] { return program->lobby().isConnected(); }));
+    ASSERT_TRUE(m_master.waitForConnections(1));
     Q_EMIT program->lobby().terminateRequested();
     EXPECT_EQ(quit.count(), 1);
     EXPECT_FALSE(program->lobby().isConnected());
+    // The master server sees the connection go, and nothing tries to bring it back.
+    EXPECT_TRUE(waitUntil([&] { return m_master.connectionCount() == 0; }));
+    EXPECT_FALSE(program->lobby().isReconnectTimerRunning());
 }
 
 TEST_F(ProgramLobbyTest, AHandEditedNicknameTheMasterRefusesIsStoppedBeforeConnecting) {

@@ -34,7 +34,6 @@ TEST(RoomsListTest, EveryColumnComesFromItsRecordField) {
     EXPECT_EQ(rows->at(0).cells,
               (QStringList{"", "Blood room", "Blood Game", "NBlood", "2/8", "b.map", "Coop", "3",
                            "Yes", "42", "8600", "1.2.3.4", "f13"}));
-    EXPECT_EQ(roomsListHeaders().size(), kRoomsColumnCount);
 }
 
 TEST(RoomsListTest, CountsAndFlagsDecideWhichRecordsBecomeRows) {
@@ -71,7 +70,10 @@ class RoomsListLobbyTest : public LobbyFixture {};
 
 TEST_F(RoomsListLobbyTest, AnUpdateReplacesTheListAndMarksProtectedRoomsWithThePadlock) {
     Table& rooms = m_lobby->rooms();
-    EXPECT_EQ(rooms.headers(), roomsListHeaders());
+    EXPECT_EQ(rooms.headers(),
+              (QStringList{"Private", "Room Name", "Game", "Source Port", "Players", "Map",
+                           "Game Type", "Skill", "In Game", "ID", "RoomPort", "IP", "Not Used"}));
+    EXPECT_EQ(rooms.columnCount(), kRoomsColumnCount);
     EXPECT_EQ(rooms.imageColumn(), kPrivateColumn);
     for (int column : {kIdColumn, kRoomPortColumn, kIpColumn}) {
         EXPECT_TRUE(rooms.isColumnHidden(column)) << column;
