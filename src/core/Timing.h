@@ -32,12 +32,21 @@ inline constexpr Milliseconds kTeamChangePause{100};   // on each side of a team
 // Room window
 inline constexpr Milliseconds kConnectionWatch{5000};
 inline constexpr Milliseconds kCloseDelay{500};
+// The member's map check waits before reading the room's settings, and again between connecting
+// to the host's map file server and asking it for the map.
+inline constexpr Milliseconds kMapCheckDelay{5000};
+inline constexpr Milliseconds kMapRequestDelay{5000};
 
 // Network limits
 inline constexpr Milliseconds kIcmpEchoTimeout{1000};
 inline constexpr Milliseconds kTransferStall{30000};
 // A room member whose queued output is over its cap and does not shrink for this long is dropped.
 inline constexpr Milliseconds kMemberOutputStall{10000};
+// Map file connections: the member's connect, the host's wait for the request line and for the
+// member to close once the map has been sent.
+inline constexpr Milliseconds kMapConnectLimit{10000};
+inline constexpr Milliseconds kMapRequestLimit{30000};
+inline constexpr Milliseconds kMapCloseLimit{30000};
 
 // The host's TCP ping counts ticks of 1/64 s, the rate its estimate was made for.
 inline constexpr double kTcpPingTicksPerSecond = 64.0;

@@ -1,0 +1,68 @@
+// The host's map file server: beside the room server it hands the room's user map to members
+// that lack it. A member sends one request line and gets the map as an 8-byte length followed
+// by the raw bytes; the request names no file, the host always sends the map its own room names.
+//
+// Every connection is a stranger's: transfers run side by side so one member that never closes
+// cannot hold up the next, at most kMaxConnections are served at once (later ones wait to be
+// taken in), and a connection that sends no request, sends an overlong line or stays open long
+// after its map was sent is closed. Only a bare ".map" name is ever opened, so nothing outside
+// the user-map folder can be asked for.
+#pragma once
+
+#include "maptransfer/MapTransferProtocol.h"
+
+#include <QObject>
+#include <QTcpServer>
+
+#include <vector>
+
+namespace quorvane {
+
+class ConfigStore;
+class MapFileConnection;
+class MessageLog;
+
+class MapFileServer : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kMaxConnections = 16;
+    // The file is read in pieces of kChunkBytes while the socket drains; no more than
+    // kMaxQueuedBytes wait in the socket's buffer, whatever the map's size.
+    static constexpr qint64 kChunkBytes = 64 * 1024;
+    static constexpr qint64 kMaxQueuedBytes = 256 * 1024;
+
+    // log: the room server window's log; settings: the room's current settings rows.
+    MapFileServer(const ConfigStore& config, MessageLog& log, RoomSettingsSource settings,
+                  QObject* parent = nullptr);
+    ~MapFileServer() override;
+
+    // Listens on every local address unless it already does. When the port cannot be opened
+    // the room log says so and the room goes on without a file server.
+    bool start(quint16 port = kMapFilePort);
+    // Stops listening and closes every connection.
+    void stop();
+
+    bool isListening() const { return m_listener.isListening(); }
+    quint16 port() const { return m_listener.serverPort(); }
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    // Bytes written to connections but not yet taken by the system, over all connections.
+    qint64 queuedBytes() const;
+
+  private:
+    void takeConnections();
+    void receive(MapFileConnection* connection);
+    void ServerHostRoomSendFile(MapFileConnection* connection);
+    void NBloodServerHostRoomSendFile(MapFileConnection* connection);
+    void sendMapFile(MapFileConnection* connection, const MapRequestKind& kind);
+    void sendMore(MapFileConnection* connection);
+    void end(MapFileConnection* connection);
+    bool isOpen(const MapFileConnection* connection) const;
+
+    const ConfigStore& m_config;
+    MessageLog& m_log;
+    RoomSettingsSource m_settings;
+    QTcpServer m_listener;
+    std::vector<MapFileConnection*> m_connections;  // children of this object
+};
+
+}  // namespace quorvane
