@@ -19,7 +19,7 @@ namespace {
 // What the socket may hold that the file has not taken yet, and the piece written at a time:
 // the map flows through, it is never gathered in memory.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = 256 * 1024;
 }  // namespace
 
 MapCheck::MapCheck(const ConfigStore& config, MessageLog& log, RoomSettingsSource settings,

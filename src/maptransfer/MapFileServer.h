@@ -28,7 +28,7 @@ class MapFileServer : public QObject {
     static constexpr int kMaxConnections = 16;
     // The file is read in pieces of kChunkBytes while the socket drains; no more than
     // kMaxQueuedBytes wait in the socket's buffer, whatever the map's size.
-    static constexpr qint64 kChunkBytes = 64 * 1024;
+    static constexpr qint64 kChunkBytes = 128 * 1024;
     static constexpr qint64 kMaxQueuedBytes = 256 * 1024;
 
     // log: the room server window's log; settings: the room's current settings rows.
