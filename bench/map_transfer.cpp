@@ -51,7 +51,7 @@ RoomSettings dukeRoom(const QString& map) {
 }
 
 bool writeFolder(ConfigStore& config, const QString& folder) {
-    return config.writeText(QString::fromLatin1(kUsermapsSection),
+    return config.writeText(QString::fromLatin1(kUserMapFolderSection),
                             QStringLiteral("Duke3d Usermaps Path"), folder);
 }
 

@@ -100,7 +100,7 @@ void MapCheck::checkSettings() {
 
 void MapCheck::fetch(const MapRequestKind& kind, const QString& map) {
     m_kind = &kind;
-    m_folder = m_config.readText(QString::fromLatin1(kUsermapsSection), kind.folderKey);
+    m_folder = m_config.readText(QString::fromLatin1(kUserMapFolderSection), kind.folderKey);
     m_localPath = userMapPath(m_folder, map);
     // A map of that name is the player's own, whatever it holds.
     if (QFileInfo::exists(m_localPath)) {

@@ -153,7 +153,8 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
     if (!isUserMapName(map) || !isSafeMapFileName(map)) {
         return;
     }
-    const QString folder = m_config.readText(QString::fromLatin1(kUsermapsSection), kind.folderKey);
+    const QString folder =
+        m_config.readText(QString::fromLatin1(kUserMapFolderSection), kind.folderKey);
     const QString path = userMapPath(folder, map);
     m_log.append(QStringLiteral("Sent file to a client ") + path);
     if (!userMapFolderUsable(folder) || !QFileInfo(path).isFile()) {

@@ -263,7 +263,7 @@ TEST_F(MapCheckTest, ReportsAnUnreachableHostOrAFileItCannotCreate) {
                                           "connect to the Room owners Host TCP port 27020.")}));
 
     // A user-map folder that does not exist: nothing can be created, and "Ready" still comes.
-    ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUsermapsSection),
+    ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUserMapFolderSection),
                                           QStringLiteral("Duke3d Usermaps Path"),
                                           sandboxPath(QStringLiteral("no such folder"))));
     ScriptedHost host(encodeMapLength(1) + "x", true);

@@ -45,9 +45,9 @@ class MapTransferTest : public SandboxTest {
         m_memberConfig = std::make_unique<ConfigStore>(sandboxPath(QStringLiteral("member.cfg")));
         for (const QString& key :
              {QStringLiteral("Duke3d Usermaps Path"), QStringLiteral("Blood Usermaps Path")}) {
-            ASSERT_TRUE(m_hostConfig->writeText(QString::fromLatin1(kUsermapsSection), key,
+            ASSERT_TRUE(m_hostConfig->writeText(QString::fromLatin1(kUserMapFolderSection), key,
                                                 sandboxPath(QStringLiteral("host"))));
-            ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUsermapsSection), key,
+            ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUserMapFolderSection), key,
                                                   sandboxPath(QStringLiteral("member"))));
         }
     }
