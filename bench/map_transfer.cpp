@@ -8,6 +8,7 @@
 //
 // Both print "idle_rss_kib" (before any transfer) and "peak_rss_kib" (the process's high-water
 // mark at the end).
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "elements/MessageLog.h"
 #include "maptransfer/MapCheck.h"
@@ -51,8 +52,8 @@ RoomSettings dukeRoom(const QString& map) {
 }
 
 bool writeFolder(ConfigStore& config, const QString& folder) {
-    return config.writeText(QString::fromLatin1(kUserMapFolderSection),
-                            QStringLiteral("Duke3d Usermaps Path"), folder);
+    return config.writeText(configsection::kUsermaps, QStringLiteral("Duke3d Usermaps Path"),
+                            folder);
 }
 
 int serve(QCoreApplication& app, const QString& folder, const QString& map) {

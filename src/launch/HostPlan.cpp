@@ -1,7 +1,7 @@
 // The host's three source ports, alone in the room or with members (layouts 1, 2, 4, 5, 7, 8).
+#include "core/MapName.h"
 #include "launch/LaunchPlan.h"
 #include "launch/PlanParts.h"
-#include "lobby/MapName.h"
 
 namespace quorvane {
 

@@ -1,21 +1,22 @@
 #include "launch/LaunchConfig.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 
 namespace quorvane {
 
-namespace {
-const QString kGamePath = QStringLiteral("GamePath");
-const QString kUsermaps = QStringLiteral("Usermaps Directorys");
-}  // namespace
+namespace {}  // namespace
 
 LaunchConfig readLaunchConfig(const ConfigStore& config) {
     LaunchConfig values;
-    values.hDukePath = config.readText(kGamePath, QStringLiteral("hDuke Path"));
-    values.netDuke32Path = config.readText(kGamePath, QStringLiteral("NetDuke32 Path"));
-    values.nBloodPath = config.readText(kGamePath, QStringLiteral("nBlood Path"));
-    values.duke3dUsermapsPath = config.readText(kUsermaps, QStringLiteral("Duke3d Usermaps Path"));
-    values.bloodUsermapsPath = config.readText(kUsermaps, QStringLiteral("Blood Usermaps Path"));
+    values.hDukePath = config.readText(configsection::kGamePath, QStringLiteral("hDuke Path"));
+    values.netDuke32Path =
+        config.readText(configsection::kGamePath, QStringLiteral("NetDuke32 Path"));
+    values.nBloodPath = config.readText(configsection::kGamePath, QStringLiteral("nBlood Path"));
+    values.duke3dUsermapsPath =
+        config.readText(configsection::kUsermaps, QStringLiteral("Duke3d Usermaps Path"));
+    values.bloodUsermapsPath =
+        config.readText(configsection::kUsermaps, QStringLiteral("Blood Usermaps Path"));
     // An absent nickname and an empty one launch differently, so tell them apart: no stored
     // value can hold a line break.
     const QString absent = QStringLiteral("\n");

@@ -1,9 +1,9 @@
 // A member's plan from the settings and member table the host sent (layouts 3, 6, 9). Every
 // value read here came from the host, so whatever reaches the command line or "netlist.txt"
 // passes the value check first.
+#include "core/MapName.h"
 #include "launch/LaunchPlan.h"
 #include "launch/PlanParts.h"
-#include "lobby/MapName.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "launch/PlanParts.h"
 
-#include "lobby/MapName.h"
+#include "core/MapName.h"
 
 #include <QDir>
 #include <QFileInfo>

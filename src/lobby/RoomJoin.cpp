@@ -1,13 +1,14 @@
 #include "lobby/RoomJoin.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
+#include "core/MapName.h"
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
 #include "elements/Table.h"
-#include "lobby/MapName.h"
 #include "lobby/MasterLink.h"
 #include "lobby/RoomsList.h"
 #include "net/Fields.h"
@@ -24,8 +25,6 @@ namespace quorvane {
 
 namespace {
 
-const QString kGamePath = QStringLiteral("GamePath");
-const QString kUsermaps = QStringLiteral("Usermaps Directorys");
 const QString kDukeGame = QStringLiteral("Duke Nukem 3D");
 const QString kBloodGame = QStringLiteral("Blood Game");
 
@@ -122,11 +121,13 @@ bool RoomJoin::checkSourcePort(const GameSetup& setup, const QString& roomSource
                                    "Please set up the %1 SourcePort first before "
                                    "joining a room.")
                                    .arg(name);
-    if (!m_config.readBool(kGamePath, setup.configName + QStringLiteral(" Checkbox"), false)) {
+    if (!m_config.readBool(configsection::kGamePath, setup.configName + QStringLiteral(" Checkbox"),
+                           false)) {
         logBlock({QStringLiteral("Your SourcePort for %1 is not set up.").arg(name), setUpFirst});
         return false;
     }
-    const QString path = m_config.readText(kGamePath, setup.configName + QStringLiteral(" Path"));
+    const QString path =
+        m_config.readText(configsection::kGamePath, setup.configName + QStringLiteral(" Path"));
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         return true;
     }
@@ -159,7 +160,7 @@ void RoomJoin::continueJoin(const Join& join) {
                            "file!  Try running the program with Admin "
                            "Privilages! "));
     }
-    const QString folder = m_config.readText(kUsermaps, setup.folderKey);
+    const QString folder = m_config.readText(configsection::kUsermaps, setup.folderKey);
     bool ready = false;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         logBlock({setup.folderLines,

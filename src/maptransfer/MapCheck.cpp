@@ -1,9 +1,10 @@
 #include "maptransfer/MapCheck.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
+#include "core/MapName.h"
 #include "core/Timing.h"
 #include "elements/MessageLog.h"
-#include "lobby/MapName.h"
 #include "net/LineCodec.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ void MapCheck::checkSettings() {
 
 void MapCheck::fetch(const MapRequestKind& kind, const QString& map) {
     m_kind = &kind;
-    m_folder = m_config.readText(QString::fromLatin1(kUserMapFolderSection), kind.folderKey);
+    m_folder = m_config.readText(configsection::kUsermaps, kind.folderKey);
     m_localPath = userMapPath(m_folder, map);
     // A map of that name is the player's own, whatever it holds.
     if (QFileInfo::exists(m_localPath)) {

@@ -1,9 +1,10 @@
 #include "maptransfer/MapFileServer.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
+#include "core/MapName.h"
 #include "core/Timing.h"
 #include "elements/MessageLog.h"
-#include "lobby/MapName.h"
 #include "net/LineCodec.h"
 
 #include <QFile>
@@ -153,8 +154,7 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
     if (!isUserMapName(map) || !isSafeMapFileName(map)) {
         return;
     }
-    const QString folder =
-        m_config.readText(QString::fromLatin1(kUserMapFolderSection), kind.folderKey);
+    const QString folder = m_config.readText(configsection::kUsermaps, kind.folderKey);
     const QString path = userMapPath(folder, map);
     m_log.append(QStringLiteral("Sent file to a client ") + path);
     if (!userMapFolderUsable(folder) || !QFileInfo(path).isFile()) {

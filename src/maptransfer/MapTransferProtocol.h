@@ -28,8 +28,6 @@ struct MapRequestKind {
     QString requestLine;  // what the member sends, alone on its line
 };
 
-inline constexpr const char* kUserMapFolderSection = "Usermaps Directorys";
-
 // The kind for a room's "Game" value, or for a received request line (compared exactly);
 // nullptr when there is none: rooms of other games have no map transfer.
 const MapRequestKind* mapRequestKindForGame(const QString& game);

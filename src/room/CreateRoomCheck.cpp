@@ -1,5 +1,6 @@
 #include "room/CreateRoomCheck.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "core/ProgramTitle.h"
 #include "elements/Dialogs.h"
@@ -84,7 +85,7 @@ void showInTurn(Dialogs& dialogs, QStringList texts) {
 bool checkCreateRoomSetup(RoomKind kind, const ConfigStore& config, Dialogs& dialogs,
                           MessageLog& lobbyLog) {
     const KindSetup& setup = setupOf(kind);
-    const QString section = QStringLiteral("GamePath");
+    const QString& section = configsection::kGamePath;
     const QString name = QString::fromLatin1(setup.portName);
     // An absent file reads as all defaults: nothing enabled, no path, no folder.
     const bool enabled = config.readBool(section, QString::fromLatin1(setup.enabledKey), false);
@@ -105,8 +106,8 @@ bool checkCreateRoomSetup(RoomKind kind, const ConfigStore& config, Dialogs& dia
         return false;
     }
 
-    const QString folder = config.readText(QStringLiteral("Usermaps Directorys"),
-                                           QString::fromLatin1(setup.folderKey));
+    const QString folder =
+        config.readText(configsection::kUsermaps, QString::fromLatin1(setup.folderKey));
     if (folder.isEmpty()) {
         showInTurn(dialogs, {QStringLiteral("You need to configure a UserMaps folder for maps in "
                                             "the settings before creating a game!")});

@@ -1,8 +1,8 @@
 #include "room/CreateRoomWindow.h"
 
+#include "core/MapName.h"
 #include "launch/PlanParts.h"
 #include "lobby/Lobby.h"
-#include "lobby/MapName.h"
 #include "room/CreateRoomCheck.h"
 
 #include <QDir>

@@ -21,9 +21,6 @@ struct UsermapsRow {
     QString key;  // "Usermaps Directorys" key
 };
 
-inline const QString kGamePathSection = QStringLiteral("GamePath");
-inline const QString kUsermapsSection = QStringLiteral("Usermaps Directorys");
-
 // "Duke Nukem 3D", "Blood", "Shadow Warrior", "Custom DOS games", "DOSBox".
 const QVector<QString>& sourcePortPages();
 // NetDuke32, hDuke, nDuke, EDuke32, nBlood, VoidSW: the order rows are loaded and saved in.

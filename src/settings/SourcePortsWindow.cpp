@@ -1,5 +1,6 @@
 #include "settings/SourcePortsWindow.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "settings/SourcePortRows.h"
 
@@ -97,13 +98,15 @@ void SourcePortsWindow::load() {
     const auto& rows = sourcePortRows();
     for (int i = 0; i < rows.size(); ++i) {
         PortElements& port = *m_ports[i];
-        port.path.setText(m_config.readText(kGamePathSection, rows[i].pathKey, port.path.text()));
-        port.tickBox.setTicked(m_config.readBool(kGamePathSection, rows[i].tickBoxKey, false));
+        port.path.setText(
+            m_config.readText(configsection::kGamePath, rows[i].pathKey, port.path.text()));
+        port.tickBox.setTicked(
+            m_config.readBool(configsection::kGamePath, rows[i].tickBoxKey, false));
     }
     const auto& folders = usermapsRows();
     for (int i = 0; i < folders.size(); ++i) {
         Field& field = m_usermaps[i]->path;
-        field.setText(m_config.readText(kUsermapsSection, folders[i].key, field.text()));
+        field.setText(m_config.readText(configsection::kUsermaps, folders[i].key, field.text()));
     }
     m_publishedDuke3d = m_usermaps[0]->path.text();
     m_publishedBlood = m_usermaps[1]->path.text();
@@ -120,14 +123,15 @@ void SourcePortsWindow::save() {
     const auto& rows = sourcePortRows();
     for (int i = 0; i < rows.size(); ++i) {
         const PortElements& port = *m_ports[i];
+        static_cast<void>(m_config.writeBool(configsection::kGamePath, rows[i].tickBoxKey,
+                                             port.tickBox.isTicked()));
         static_cast<void>(
-            m_config.writeBool(kGamePathSection, rows[i].tickBoxKey, port.tickBox.isTicked()));
-        static_cast<void>(m_config.writeText(kGamePathSection, rows[i].pathKey, port.path.text()));
+            m_config.writeText(configsection::kGamePath, rows[i].pathKey, port.path.text()));
     }
     const auto& folders = usermapsRows();
     for (int i = 0; i < folders.size(); ++i) {
         const QString& folder = m_usermaps[i]->path.text();
-        static_cast<void>(m_config.writeText(kUsermapsSection, folders[i].key, folder));
+        static_cast<void>(m_config.writeText(configsection::kUsermaps, folders[i].key, folder));
         if (i == 0) {
             m_publishedDuke3d = folder;
         }

@@ -3,7 +3,7 @@
 #include "LobbyFixture.h"
 #include "MapWebServer.h"
 
-#include "lobby/MapName.h"
+#include "core/MapName.h"
 
 #include <QDir>
 

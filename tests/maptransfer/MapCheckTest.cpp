@@ -3,6 +3,7 @@
 // misbehave. Whatever happens, "Ready" is enabled at the end and no partial file is left.
 #include "MapTransferFixture.h"
 
+#include "core/ConfigSections.h"
 #include "maptransfer/MapCheck.h"
 #include "maptransfer/MapFileServer.h"
 
@@ -263,7 +264,7 @@ TEST_F(MapCheckTest, ReportsAnUnreachableHostOrAFileItCannotCreate) {
                                           "connect to the Room owners Host TCP port 27020.")}));
 
     // A user-map folder that does not exist: nothing can be created, and "Ready" still comes.
-    ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUserMapFolderSection),
+    ASSERT_TRUE(m_memberConfig->writeText(configsection::kUsermaps,
                                           QStringLiteral("Duke3d Usermaps Path"),
                                           sandboxPath(QStringLiteral("no such folder"))));
     ScriptedHost host(encodeMapLength(1) + "x", true);

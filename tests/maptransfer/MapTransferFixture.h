@@ -5,6 +5,7 @@
 
 #include "support/TestSupport.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "core/Timing.h"
 #include "elements/MessageLog.h"
@@ -45,9 +46,9 @@ class MapTransferTest : public SandboxTest {
         m_memberConfig = std::make_unique<ConfigStore>(sandboxPath(QStringLiteral("member.cfg")));
         for (const QString& key :
              {QStringLiteral("Duke3d Usermaps Path"), QStringLiteral("Blood Usermaps Path")}) {
-            ASSERT_TRUE(m_hostConfig->writeText(QString::fromLatin1(kUserMapFolderSection), key,
+            ASSERT_TRUE(m_hostConfig->writeText(configsection::kUsermaps, key,
                                                 sandboxPath(QStringLiteral("host"))));
-            ASSERT_TRUE(m_memberConfig->writeText(QString::fromLatin1(kUserMapFolderSection), key,
+            ASSERT_TRUE(m_memberConfig->writeText(configsection::kUsermaps, key,
                                                   sandboxPath(QStringLiteral("member"))));
         }
     }

@@ -1,4 +1,4 @@
-#include "lobby/MapName.h"
+#include "core/MapName.h"
 
 namespace quorvane {
 
