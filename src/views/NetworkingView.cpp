@@ -28,6 +28,7 @@ NetworkingView::NetworkingView(NetworkingWindow& logic, QWidget* owner)
     WindowBinding::bind(this, logic);
     setFixedSize(logic.designedSize());
     keepAbove(this, owner);
+    closeOnEscape(this);
 }
 
 QWidget* NetworkingView::buildProfilePage(NetworkingWindow& logic) {

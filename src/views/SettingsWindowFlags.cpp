@@ -1,5 +1,7 @@
 #include "views/SettingsWindowFlags.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +17,11 @@ void keepAbove(QWidget* window, QWidget* owner) {
     if (window->windowHandle() != nullptr && owner->windowHandle() != nullptr) {
         window->windowHandle()->setTransientParent(owner->windowHandle());
     }
+}
+
+void closeOnEscape(QWidget* window) {
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated,
+                     window, &QWidget::close);
 }
 
 }  // namespace quorvane

@@ -82,6 +82,7 @@ SourcePortsView::SourcePortsView(SourcePortsWindow& logic, QWidget* owner)
     WindowBinding::bind(this, logic);
     setFixedSize(logic.designedSize());
     keepAbove(this, owner);
+    closeOnEscape(this);
 }
 
 }  // namespace quorvane

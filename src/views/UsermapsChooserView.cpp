@@ -59,6 +59,7 @@ UsermapsChooserView::UsermapsChooserView(UsermapsChooserWindow& logic, QWidget* 
     WindowBinding::bind(this, logic);
     setFixedSize(logic.designedSize());
     keepAbove(this, owner);
+    closeOnEscape(this);
 }
 
 void UsermapsChooserView::showDrive(const QString& root) {

@@ -199,5 +199,33 @@ TEST_F(SettingsViewsTest, ChooserTreeSelectionFillsTheFieldAndSaveHandsItBack) {
     sourcePorts.close();
 }
 
+TEST_F(SettingsViewsTest, EscClosesEachSettingsWindow) {
+    SourcePortsView sourcePorts(m_program->sourcePortsWindow());
+    NetworkingView networking(m_program->networkingWindow());
+    UsermapsChooserView chooser(m_program->usermapsChooserWindow());
+    struct Case {
+        WindowLogic& logic;
+        QWidget* window;
+        QWidget* focus;  // Esc typed here
+    };
+    const Case cases[] = {
+        {m_program->sourcePortsWindow(), &sourcePorts, sourcePorts.portTickBox(0)},
+        {m_program->networkingWindow(), &networking, networking.nicknameField()},
+        {m_program->usermapsChooserWindow(), &chooser, chooser.folders()},
+    };
+    for (const Case& entry : cases) {
+        entry.logic.show();
+        ASSERT_TRUE(testing::waitUntil([&entry] {
+            return QApplication::activeWindow() == entry.window;
+        })) << entry.logic.title().toStdString();
+        EXPECT_TRUE(entry.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        entry.focus->setFocus();
+        QTest::keyClick(entry.focus, Qt::Key_Escape);
+        EXPECT_FALSE(entry.logic.isShown()) << entry.logic.title().toStdString();
+        EXPECT_FALSE(entry.window->isVisible());
+    }
+    m_program->sourcePortsWindow().close();  // the chooser hands back to it
+}
+
 }  // namespace
 }  // namespace quorvane
