@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -195,12 +197,20 @@ void bindTable(QTableView* widget, Table& table, QVector<QIcon> images) {
 }
 
 void bindMessageLog(QPlainTextEdit* widget, MessageLog& log) {
-    // Plain text only: a peer's chat line must never be read as markup.
+    // Plain text only: a peer's chat line must never be read as markup. One block per line, so
+    // a log that starts with an empty line shows it (appending to an empty document would fill
+    // its one block instead of adding one).
+    widget->setUndoRedoEnabled(false);
     auto reset = [widget, &log] { widget->setPlainText(log.lines().join(QLatin1Char('\n'))); };
     reset();
     QObject::connect(&log, &MessageLog::wasReset, widget, reset);
-    QObject::connect(&log, &MessageLog::appended, widget, [widget](const QString& line) {
-        widget->appendPlainText(line);
+    QObject::connect(&log, &MessageLog::appended, widget, [widget, &log](const QString& line) {
+        QTextCursor cursor(widget->document());
+        cursor.movePosition(QTextCursor::End);
+        if (log.lines().size() > 1) {
+            cursor.insertBlock();
+        }
+        cursor.insertText(line);
         widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
     });
 }

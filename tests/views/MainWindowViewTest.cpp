@@ -99,6 +99,29 @@ TEST_F(MainWindowViewTest, TheLogShowsPeerTextAsTextNeverMarkup) {
     EXPECT_TRUE(m_view->messageLog()->toPlainText().endsWith("<b>bob</b>: <img src=x>"));
 }
 
+TEST_F(MainWindowViewTest, TheLogKeepsOneBlockPerLineFromItsLeadingEmptyLine) {
+    QPlainTextEdit* widget = m_view->messageLog();
+    MessageLog& log = m_program->lobby().log();
+    ASSERT_EQ(log.lines(), QStringList{QString()});
+    log.append("You are now connected to the Quorvane main server!");
+    log.append("");
+    log.append("bob: hi");
+    EXPECT_EQ(widget->toPlainText(),
+              "\nYou are now connected to the Quorvane main server!\n\nbob: hi");
+
+    // A log that starts empty has no leading line; a reset shows exactly the new lines.
+    MessageLog fresh;
+    QPlainTextEdit other;
+    bindMessageLog(&other, fresh);
+    fresh.append("first");
+    fresh.append("second");
+    EXPECT_EQ(other.toPlainText(), "first\nsecond");
+    log.reset({"", "a"});
+    EXPECT_EQ(widget->toPlainText(), "\na");
+    log.append("b");
+    EXPECT_EQ(widget->toPlainText(), "\na\nb");
+}
+
 TEST(TableBindingTest, ImageIndexesBecomePicturesFromTheSet) {
     Table table({"Private", "Room Name"});
     table.setImageColumn(0);
