@@ -4,6 +4,7 @@
 #include "lobby/RoomsList.h"
 #include "shell/MainWindow.h"
 #include "views/Binders.h"
+#include "views/RoomsListView.h"
 #include "views/Style.h"
 #include "views/WindowBinding.h"
 
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,63 +65,11 @@ class ChatEnterFilter : public QObject {
     Lobby& m_lobby;
 };
 
-// Column widths of the rooms list, in pixels; the hidden ones are kept at 0 by the binding.
-struct ColumnWidth {
-    int column;
-    int width;
-    bool fixed;
-};
-constexpr ColumnWidth kRoomsColumnWidths[] = {
-    {kPrivateColumn, 54, true},      {kRoomNameColumn, 400, false}, {kGameColumn, 150, false},
-    {kSourcePortColumn, 150, false}, {kPlayersColumn, 60, false},   {kMapColumn, 150, false},
-    {kGameTypeColumn, 150, false},   {kSkillColumn, 100, false},    {kInGameColumn, 100, false},
-    {kNotUsedColumn, 1, true},
-};
-
-void setRoomsColumnWidths(QTableView* view) {
-    QHeaderView* header = view->horizontalHeader();
-    header->setMinimumSectionSize(1);
-    header->setStretchLastSection(false);
-    for (const ColumnWidth& entry : kRoomsColumnWidths) {
-        header->resizeSection(entry.column, entry.width);
-        header->setSectionResizeMode(entry.column,
-                                     entry.fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
-    }
-    // "In Game" may be widened but not narrowed below its width.
-    QObject::connect(header, &QHeaderView::sectionResized, view,
-                     [header](int column, int, int width) {
-                         if (column == kInGameColumn && width < 100) {
-                             header->resizeSection(column, 100);
-                         }
-                     });
-}
+// The lists' first widths: at the window's minimum width the rooms list shows every column.
+constexpr int kRoomsListWidth = 600;
+constexpr int kUsersListWidth = 140;
 
 }  // namespace
-
-QIcon MainWindowView::padlockIcon() {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The shackle, then the body over its ends.
-    painter.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 2));
-    painter.setBrush(Qt::NoBrush);
-    QPainterPath shackle;
-    shackle.moveTo(4.5, 8);
-    shackle.lineTo(4.5, 5);
-    shackle.arcTo(QRectF(4.5, 1.5, 7, 7), 180, -180);
-    shackle.lineTo(11.5, 8);
-    painter.drawPath(shackle);
-    painter.setPen(QPen(QColor(0x8a, 0x6a, 0x00), 1));
-    painter.setBrush(QColor(0xf0, 0xc0, 0x20));
-    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x50, 0x38, 0x00));
-    painter.drawEllipse(QRectF(7, 9.5, 2, 2));
-    painter.drawRect(QRectF(7.5, 11, 1, 2.5));
-    painter.end();
-    return QIcon(picture);
-}
 
 MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     bindMenuBar(menuBar(), logic.menuBar());
@@ -132,13 +79,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(buildTopRow(lobby));
 
-    m_rooms = makeList(central);
-    bindTable(m_rooms, lobby.rooms(), {padlockIcon()});
-    setRoomsColumnWidths(m_rooms);
-    connect(m_rooms, &QTableView::doubleClicked, this, [this, &lobby] {
-        const QModelIndexList selected = m_rooms->selectionModel()->selectedRows();
-        lobby.doubleClickRoom(selected.isEmpty() ? -1 : selected.first().row());
-    });
+    m_rooms = new RoomsListView(lobby, central);
     m_users = makeList(central);
     bindTable(m_users, lobby.users());
     m_users->horizontalHeader()->setStretchLastSection(true);
@@ -155,8 +96,10 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     auto* lists = new QSplitter(Qt::Horizontal, central);
     lists->addWidget(roomsAndLog);
     lists->addWidget(m_users);
-    lists->setStretchFactor(0, 4);
-    lists->setStretchFactor(1, 1);
+    // A wider window widens the rooms and the log; the users list keeps its width.
+    lists->setStretchFactor(0, 1);
+    lists->setStretchFactor(1, 0);
+    lists->setSizes({kRoomsListWidth, kUsersListWidth});
     layout->addWidget(lists, 1);
 
     auto* chatRow = new QHBoxLayout();
@@ -190,7 +133,8 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
 
     layout->addWidget(makeLabel(QStringLiteral("Nickname:"), QStringLiteral("nicknameLabel"), row));
     m_nickname = new QLineEdit(row);
-    m_nickname->setMinimumWidth(140);
+    // Room for the designed "Build-game player"; the row must fit the window's minimum width.
+    m_nickname->setMinimumWidth(115);
     bindField(m_nickname, lobby.nickname());
     layout->addWidget(m_nickname);
 
@@ -215,7 +159,8 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
         makeLabel(QStringLiteral("File Transfers:"), QStringLiteral("fileTransfersLabel"), row));
     m_fileTransfers = new QProgressBar(row);
     m_fileTransfers->setTextVisible(false);
-    m_fileTransfers->setFixedWidth(160);
+    m_fileTransfers->setMinimumWidth(70);
+    m_fileTransfers->setMaximumWidth(160);
     bindProgressBar(m_fileTransfers, lobby.fileTransfers());
     layout->addWidget(m_fileTransfers);
     return row;

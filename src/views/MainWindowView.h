@@ -1,7 +1,8 @@
 // The main window: the menu bar of the frame and the lobby's elements, laid out and styled.
 #pragma once
 
-#include <QIcon>
+#include "views/RoomsListView.h"
+
 #include <QMainWindow>
 
 class QLineEdit;
@@ -29,9 +30,6 @@ class MainWindowView : public QMainWindow {
     QTableView* usersList() const { return m_users; }
     QPlainTextEdit* messageLog() const { return m_log; }
 
-    // The rooms list's one picture: the padlock of a protected room, 16 by 16.
-    static QIcon padlockIcon();
-
   private:
     QWidget* buildTopRow(Lobby& lobby);
 
@@ -40,7 +38,7 @@ class MainWindowView : public QMainWindow {
     QPushButton* m_connect = nullptr;
     QPushButton* m_getRoomsList = nullptr;
     QProgressBar* m_fileTransfers = nullptr;
-    QTableView* m_rooms = nullptr;
+    RoomsListView* m_rooms = nullptr;
     QTableView* m_users = nullptr;
     QPlainTextEdit* m_log = nullptr;
     QLineEdit* m_chatEntry = nullptr;

@@ -1,5 +1,5 @@
 // The lobby's widgets reach the lobby: Connect, Send and Enter in the chat entry, the rooms
-// list's double-click, widths and padlock, and the manual join window.
+// list (padlock, widths, sorting, tooltips, double-click and Enter), and the manual join window.
 #include "views/MainWindowView.h"
 #include "views/MainWindowViewFixture.h"
 #include "views/ManualJoinView.h"
@@ -9,12 +9,18 @@
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitterHandle>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 namespace quorvane {
 namespace {
@@ -53,10 +59,18 @@ TEST_F(LobbyViewTest, ButtonsPressTheLobby) {
                   "You must change your NickName before joining the Main Server, its to small."));
 }
 
-TEST_F(LobbyViewTest, RoomsListShowsThePadlockAndTheDesignedWidths) {
-    lobby().ReceiveMessage(QStringLiteral(
-        "NewRoomsListUpdate~2~s~1.2.3.4~1~Locked~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~7~8501~z"
-        "~s~5.6.7.8~0~Open~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~8~8502~z"));
+const QString kTwoRooms = QStringLiteral(
+    "NewRoomsListUpdate~2~s~1.2.3.4~1~Locked~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~7~8501~z"
+    "~s~5.6.7.8~0~Open~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~8~8502~z");
+
+// Where a column ends, in the list's viewport.
+int rightEdge(QTableView* view, int column) {
+    return view->horizontalHeader()->sectionViewportPosition(column) +
+           view->horizontalHeader()->sectionSize(column);
+}
+
+TEST_F(LobbyViewTest, RoomsListShowsThePadlockAndTheDesignedWidthsWhenWide) {
+    lobby().ReceiveMessage(kTwoRooms);
     QTableView* rooms = m_view->roomsList();
     ASSERT_EQ(rooms->model()->rowCount(), 2);
     const QVariant locked = rooms->model()->index(0, kPrivateColumn).data(Qt::DecorationRole);
@@ -64,33 +78,146 @@ TEST_F(LobbyViewTest, RoomsListShowsThePadlockAndTheDesignedWidths) {
     EXPECT_FALSE(locked.value<QIcon>().pixmap(16, 16).isNull());
     EXPECT_FALSE(rooms->model()->index(1, kPrivateColumn).data(Qt::DecorationRole).isValid());
 
+    // Wide enough for the designed widths: the room name takes what is left.
+    m_view->resize(2400, 600);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QHeaderView* header = rooms->horizontalHeader();
-    const int widths[] = {54, 400, 150, 150, 60, 150, 150, 100, 100};
+    const int widths[] = {54, 0, 150, 150, 60, 150, 150, 100, 100};
     for (int column = 0; column < 9; ++column) {
-        EXPECT_EQ(header->sectionSize(column), widths[column]) << column;
+        if (column != kRoomNameColumn) {
+            EXPECT_EQ(header->sectionSize(column), widths[column]) << column;
+        }
     }
+    EXPECT_GT(header->sectionSize(kRoomNameColumn), 400);
     EXPECT_EQ(header->sectionResizeMode(kPrivateColumn), QHeaderView::Fixed);
-    EXPECT_EQ(header->sectionSize(kNotUsedColumn), 1);
+    EXPECT_EQ(rightEdge(rooms, kNotUsedColumn), rooms->viewport()->width());  // the last stretches
     for (int column : {kIdColumn, kRoomPortColumn, kIpColumn}) {
         EXPECT_TRUE(rooms->isColumnHidden(column)) << column;
     }
-    header->resizeSection(kInGameColumn, 40);
-    EXPECT_EQ(header->sectionSize(kInGameColumn), 100);
+    // "In Game" may be widened by hand, never narrowed past its header.
+    header->resizeSection(kInGameColumn, 20);
+    EXPECT_GE(header->sectionSize(kInGameColumn), 56);
 }
 
-TEST_F(LobbyViewTest, DoubleClickingARowJoinsThatRoom) {
-    lobby().ReceiveMessage(QStringLiteral(
-        "NewRoomsListUpdate~2~s~1.2.3.4~0~A~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~7~8501~z"
-        "~s~5.6.7.8~0~B~Blood Game~NBlood~1/8~E1L1~DM~2~No~8~8502~z"));
+TEST_F(LobbyViewTest, AtTheMinimumSizeEveryRoomColumnShowsAndWideningGoesToTheRooms) {
+    lobby().ReceiveMessage(kTwoRooms);
+    m_view->resize(771, 516);
     m_view->show();
-    QTableView* rooms = m_view->roomsList();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-    const QRect cell = rooms->visualRect(rooms->model()->index(1, kRoomNameColumn));
-    QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(m_program->joinTarget().hostAddress, QStringLiteral("5.6.7.8"));
-    EXPECT_EQ(m_program->joinTarget().roomPort, QStringLiteral("8502"));
+    QTableView* rooms = m_view->roomsList();
+    // Each new list replaces the rows; the fitted columns stay.
+    for (int list = 0; list < 2; ++list) {
+        for (int column = kPrivateColumn; column <= kInGameColumn; ++column) {
+            EXPECT_LE(rightEdge(rooms, column), rooms->viewport()->width()) << column;
+            EXPECT_GE(rooms->horizontalHeader()->sectionSize(column), 24) << column;
+        }
+        EXPECT_FALSE(rooms->horizontalScrollBar()->isVisible());
+        lobby().ReceiveMessage(kTwoRooms);
+    }
+
+    const int roomsWidth = rooms->width();
+    const int usersWidth = m_view->usersList()->width();
+    m_view->resize(1071, 516);
+    EXPECT_TRUE(testing::waitUntil([&] { return rooms->width() == roomsWidth + 300; }))
+        << rooms->width() << " from " << roomsWidth;
+    EXPECT_EQ(m_view->usersList()->width(), usersWidth);
+    EXPECT_EQ(rightEdge(rooms, kNotUsedColumn), rooms->viewport()->width());
+}
+
+TEST_F(LobbyViewTest, EveryControlFitsTheMinimumSize) {
+    m_view->setMinimumSize(771, 516);
+    m_view->resize(771, 516);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    EXPECT_LE(m_view->centralWidget()->minimumSizeHint().width(), 771);
+    for (QWidget* widget : m_view->centralWidget()->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || qobject_cast<QSplitterHandle*>(widget) != nullptr) {
+            continue;
+        }
+        // What the layout must give it: its own minimum where set, else its hint.
+        const int least =
+            widget->minimumWidth() > 0 ? widget->minimumWidth() : widget->minimumSizeHint().width();
+        EXPECT_GE(widget->width(), least)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+    }
+}
+
+TEST_F(LobbyViewTest, CutTextsShowWholeInATooltip) {
+    const QString longName(80, u'W');
+    lobby().ReceiveMessage("NewRoomsListUpdate~1~s~1.2.3.4~0~" + longName +
+                           "~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~7~8501~z");
+    m_view->resize(771, 516);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QTableView* rooms = m_view->roomsList();
+    // Tips show at once, without an animation to wait for.
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    auto tipAt = [rooms](int column) {
+        const QPoint at = rooms->visualRect(rooms->model()->index(0, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, rooms->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(rooms->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(kPlayersColumn), "");  // "1/8" shows whole
+    EXPECT_EQ(tipAt(kRoomNameColumn), longName);
+    QToolTip::hideText();
+    EXPECT_EQ(rooms->model()->headerData(kInGameColumn, Qt::Horizontal, Qt::ToolTipRole),
+              "In Game");
+}
+
+TEST_F(LobbyViewTest, AHeaderClickSortsAndTheSortOutlivesTheNextList) {
+    const QString threeRooms = QStringLiteral(
+        "NewRoomsListUpdate~3~s~1.1.1.1~0~beta~Duke Nukem 3D~hDuke~10/16~E1L1~DM~2~No~1~8501~z"
+        "~s~2.2.2.2~0~Alpha~Duke Nukem 3D~hDuke~2/8~E1L1~DM~2~No~2~8502~z"
+        "~s~3.3.3.3~1~gamma~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~3~8503~z");
+    lobby().ReceiveMessage(threeRooms);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QTableView* rooms = m_view->roomsList();
+    auto column = [rooms](int column) {
+        QStringList shown;
+        for (int row = 0; row < rooms->model()->rowCount(); ++row) {
+            shown.append(rooms->model()->index(row, column).data().toString());
+        }
+        return shown;
+    };
+    EXPECT_EQ(column(kRoomNameColumn), (QStringList{"beta", "Alpha", "gamma"}));  // as sent
+
+    QHeaderView* header = rooms->horizontalHeader();
+    auto clickHeader = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 10, 5));
+    };
+    clickHeader(kRoomNameColumn);
+    EXPECT_EQ(column(kRoomNameColumn), (QStringList{"Alpha", "beta", "gamma"}));
+    clickHeader(kPlayersColumn);  // numbers sort as numbers
+    EXPECT_EQ(column(kPlayersColumn), (QStringList{"1/8", "2/8", "10/16"}));
+
+    // The next list comes in the server's order and is shown in the chosen one; a join takes
+    // the room of the row shown.
+    lobby().ReceiveMessage(threeRooms);
+    EXPECT_EQ(column(kPlayersColumn), (QStringList{"1/8", "2/8", "10/16"}));
+    rooms->selectRow(1);
+    QTest::keyClick(rooms, Qt::Key_Return);
+    EXPECT_EQ(m_program->joinTarget().hostAddress, "2.2.2.2");
     EXPECT_TRUE(lobby().join().isJoinWatchRunning());
+}
+
+TEST_F(LobbyViewTest, TabLeavesTheRoomsList) {
+    lobby().ReceiveMessage(kTwoRooms);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    QTableView* rooms = m_view->roomsList();
+    rooms->setFocus();
+    rooms->selectRow(0);
+    QTest::keyClick(rooms, Qt::Key_Tab);
+    EXPECT_FALSE(rooms->hasFocus());
+    EXPECT_EQ(rooms->currentIndex().row(), 0);
 }
 
 TEST_F(LobbyViewTest, ManualJoinTakesDigitsOnlyForThePortAndConnects) {

@@ -1,0 +1,286 @@
+#include "views/RoomsListView.h"
+
+#include "elements/Table.h"
+#include "lobby/Lobby.h"
+#include "lobby/RoomsList.h"
+#include "views/Binders.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
+#include <iterator>
+
+namespace quorvane {
+
+namespace {
+
+// Each shown column's designed width, and the narrowest it is squeezed to when the list is
+// narrower than the designed widths add up to. The room name gives way first.
+struct ColumnWidth {
+    int column;
+    int designed;
+    int narrowest;
+};
+constexpr ColumnWidth kColumnWidths[] = {
+    {kPrivateColumn, 54, 24},     {kRoomNameColumn, 400, 110}, {kGameColumn, 150, 70},
+    {kSourcePortColumn, 150, 70}, {kPlayersColumn, 60, 52},    {kMapColumn, 150, 70},
+    {kGameTypeColumn, 150, 60},   {kSkillColumn, 100, 40},     {kInGameColumn, 100, 56},
+};
+constexpr int kNotUsedWidth = 1;
+static_assert(std::size(kColumnWidths) == kIdColumn, "one entry per shown column, in order");
+
+QIcon padlockIcon() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The shackle, then the body over its ends.
+    painter.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 2));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(4.5, 8);
+    shackle.lineTo(4.5, 5);
+    shackle.arcTo(QRectF(4.5, 1.5, 7, 7), 180, -180);
+    shackle.lineTo(11.5, 8);
+    painter.drawPath(shackle);
+    painter.setPen(QPen(QColor(0x8a, 0x6a, 0x00), 1));
+    painter.setBrush(QColor(0xf0, 0xc0, 0x20));
+    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x50, 0x38, 0x00));
+    painter.drawEllipse(QRectF(7, 9.5, 2, 2));
+    painter.drawRect(QRectF(7.5, 11, 1, 2.5));
+    painter.end();
+    return QIcon(picture);
+}
+
+// Compares texts as a person reads them: runs of digits by their value ("2/8" before "10/16"),
+// letters without regard to case.
+bool readsBefore(const QString& left, const QString& right) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (left[i].isDigit() && right[j].isDigit()) {
+            qsizetype leftEnd = i;
+            qsizetype rightEnd = j;
+            while (leftEnd < left.size() && left[leftEnd].isDigit()) {
+                ++leftEnd;
+            }
+            while (rightEnd < right.size() && right[rightEnd].isDigit()) {
+                ++rightEnd;
+            }
+            // Equal values compare equal whatever their leading zeros, by length then digits.
+            QStringView leftNumber = QStringView(left).mid(i, leftEnd - i);
+            QStringView rightNumber = QStringView(right).mid(j, rightEnd - j);
+            while (leftNumber.size() > 1 && leftNumber.front() == u'0') {
+                leftNumber = leftNumber.mid(1);
+            }
+            while (rightNumber.size() > 1 && rightNumber.front() == u'0') {
+                rightNumber = rightNumber.mid(1);
+            }
+            if (leftNumber.size() != rightNumber.size()) {
+                return leftNumber.size() < rightNumber.size();
+            }
+            if (const int order = leftNumber.compare(rightNumber); order != 0) {
+                return order < 0;
+            }
+            i = leftEnd;
+            j = rightEnd;
+            continue;
+        }
+        const QChar a = left[i].toCaseFolded();
+        const QChar b = right[j].toCaseFolded();
+        if (a != b) {
+            return a < b;
+        }
+        ++i;
+        ++j;
+    }
+    return left.size() - i < right.size() - j;
+}
+
+// Sorts as a person reads, protected rooms by their padlock, and gives each header its caption
+// as a tooltip for when the column is narrow.
+class RoomsSortModel : public QSortFilterProxyModel {
+  public:
+    explicit RoomsSortModel(QObject* parent) : QSortFilterProxyModel(parent) {
+        setDynamicSortFilter(true);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+            return QSortFilterProxyModel::headerData(section, orientation, Qt::DisplayRole);
+        }
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
+  protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        if (left.column() == kPrivateColumn) {
+            return left.data(Table::kImageIndexRole).toInt() <
+                   right.data(Table::kImageIndexRole).toInt();
+        }
+        return readsBefore(left.data().toString(), right.data().toString());
+    }
+};
+
+// Shows a cell's whole text on hover when the column is too narrow for it.
+class CutTextTipDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QRect textArea =
+            view->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+        if (!item.text.isEmpty() &&
+            item.fontMetrics.horizontalAdvance(item.text) > textArea.width()) {
+            // Gone once the pointer leaves the cell.
+            QToolTip::showText(event->globalPos(), item.text, view->viewport(),
+                               view->visualRect(index));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+RoomsListView::RoomsListView(Lobby& lobby, QWidget* parent) : QTableView(parent), m_lobby(lobby) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control instead of walking the cells.
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(20);
+    setShowGrid(false);
+    setIconSize(QSize(16, 16));
+    setTextElideMode(Qt::ElideRight);
+    setItemDelegate(new CutTextTipDelegate(this));
+
+    bindTable(this, lobby.rooms(), {padlockIcon()});
+    m_sorted = new RoomsSortModel(this);
+    m_sorted->setSourceModel(model());
+    setModel(m_sorted);
+    // The server's order until a header is clicked.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+
+    QHeaderView* header = horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(kPrivateColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(kNotUsedColumn, QHeaderView::Fixed);
+    header->resizeSection(kNotUsedColumn, kNotUsedWidth);
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int width) {
+        if (m_fitting) {
+            return;
+        }
+        if (column != kNotUsedColumn) {
+            m_sizedByHand = true;
+        }
+        // "In Game" may be widened but not narrowed below what shows its header.
+        if (column == kInGameColumn && width < kColumnWidths[kInGameColumn].narrowest) {
+            header->resizeSection(column, kColumnWidths[kInGameColumn].narrowest);
+        }
+    });
+    fitColumns();
+
+    connect(this, &QTableView::doubleClicked, this, &RoomsListView::join);
+}
+
+int RoomsListView::tableRow(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return -1;
+    }
+    // Only the sort model moves rows; the picture model below it keeps the table's rows.
+    return m_sorted->mapToSource(m_sorted->index(index.row(), 0)).row();
+}
+
+void RoomsListView::join() {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    m_lobby.doubleClickRoom(selected.isEmpty() ? -1 : tableRow(selected.first()));
+}
+
+void RoomsListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        join();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Called for the viewport's size, which the scroll bars change too.
+void RoomsListView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void RoomsListView::fitColumns() {
+    if (m_sizedByHand) {
+        return;
+    }
+    int widths[std::size(kColumnWidths)];
+    int designed = kNotUsedWidth;
+    for (const ColumnWidth& entry : kColumnWidths) {
+        widths[entry.column] = entry.designed;
+        designed += entry.designed;
+    }
+    const int available = viewport()->width();
+    if (available >= designed) {
+        widths[kRoomNameColumn] += available - designed;
+    } else {
+        // The room name gives way first, then every column in proportion to what it can give.
+        int excess = designed - available;
+        const ColumnWidth& roomName = kColumnWidths[kRoomNameColumn];
+        const int fromRoomName = std::min(excess, roomName.designed - roomName.narrowest);
+        widths[kRoomNameColumn] -= fromRoomName;
+        excess -= fromRoomName;
+        int slack = 0;
+        for (const ColumnWidth& entry : kColumnWidths) {
+            if (entry.column != kRoomNameColumn) {
+                slack += entry.designed - entry.narrowest;
+            }
+        }
+        const int fromOthers = std::min(excess, slack);
+        for (const ColumnWidth& entry : kColumnWidths) {
+            if (entry.column != kRoomNameColumn && slack > 0) {
+                widths[entry.column] -= (entry.designed - entry.narrowest) * fromOthers / slack;
+            }
+        }
+        // What the rounding left over comes off whichever columns still can give.
+        int total = kNotUsedWidth;
+        for (const int width : widths) {
+            total += width;
+        }
+        for (const ColumnWidth& entry : kColumnWidths) {
+            while (total > available && widths[entry.column] > entry.narrowest) {
+                --widths[entry.column];
+                --total;
+            }
+        }
+    }
+    m_fitting = true;
+    for (const ColumnWidth& entry : kColumnWidths) {
+        horizontalHeader()->resizeSection(entry.column, widths[entry.column]);
+    }
+    m_fitting = false;
+}
+
+}  // namespace quorvane
