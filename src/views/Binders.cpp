@@ -62,10 +62,41 @@ void syncShown(QWidget* widget, bool shown) {
     }
 }
 
+// A caption with a mnemonic for the keyboard: the first letter or digit not yet taken among
+// its siblings, at the start of a word when one is free. The caption shown and the accessible
+// name stay the caption itself (Qt draws the "&" as an underline and strips it from names).
+QString withMnemonic(const QString& caption, QString& taken) {
+    auto free = [&taken](QChar c) { return c.isLetterOrNumber() && !taken.contains(c.toLower()); };
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < caption.size() && at < 0; ++i) {
+        const bool wordStart = i == 0 || caption[i - 1].isSpace();
+        if (wordStart && free(caption[i])) {
+            at = i;
+        }
+    }
+    for (qsizetype i = 0; i < caption.size() && at < 0; ++i) {
+        if (free(caption[i])) {
+            at = i;
+        }
+    }
+    QString marked;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (i == at) {
+            marked += u'&';
+            taken += caption[i].toLower();
+        }
+        marked += caption[i];
+        if (caption[i] == u'&') {
+            marked += u'&';  // a literal "&"
+        }
+    }
+    return marked;
+}
+
 void addMenuEntries(QMenu* menu, MenuEntry& entry);
 
-QAction* addMenuAction(QMenu* menu, MenuEntry& entry) {
-    QAction* action = menu->addAction(entry.caption());
+QAction* addMenuAction(QMenu* menu, MenuEntry& entry, QString& taken) {
+    QAction* action = menu->addAction(withMnemonic(entry.caption(), taken));
     auto sync = [action, &entry] { action->setEnabled(entry.isEnabled()); };
     sync();
     QObject::connect(&entry, &MenuEntry::changed, action, sync);
@@ -73,8 +104,8 @@ QAction* addMenuAction(QMenu* menu, MenuEntry& entry) {
     return action;
 }
 
-QMenu* addSubmenu(QWidget* parentMenu, MenuEntry& entry) {
-    auto* menu = new QMenu(entry.caption(), parentMenu);
+QMenu* addSubmenu(QWidget* parentMenu, MenuEntry& entry, QString& taken) {
+    auto* menu = new QMenu(withMnemonic(entry.caption(), taken), parentMenu);
     auto sync = [menu, &entry] {
         menu->setEnabled(entry.isEnabled());
         menu->menuAction()->setEnabled(entry.isEnabled());
@@ -86,11 +117,12 @@ QMenu* addSubmenu(QWidget* parentMenu, MenuEntry& entry) {
 }
 
 void addMenuEntries(QMenu* menu, MenuEntry& entry) {
+    QString taken;
     for (MenuEntry* child : entry.entries()) {
         if (child->entries().isEmpty()) {
-            addMenuAction(menu, *child);
+            addMenuAction(menu, *child, taken);
         } else {
-            menu->addMenu(addSubmenu(menu, *child));
+            menu->addMenu(addSubmenu(menu, *child, taken));
         }
     }
 }
@@ -228,8 +260,9 @@ void bindProgressBar(QProgressBar* widget, ProgressBar& bar) {
 }
 
 void bindMenuBar(QMenuBar* widget, MenuEntry& root) {
+    QString taken;
     for (MenuEntry* top : root.entries()) {
-        widget->addMenu(addSubmenu(widget, *top));
+        widget->addMenu(addSubmenu(widget, *top, taken));
     }
 }
 

@@ -38,7 +38,8 @@ void bindSlider(QSlider* widget, Slider& slider);
 void bindTable(QTableView* widget, Table& table, QVector<QIcon> images = {});
 void bindMessageLog(QPlainTextEdit* widget, MessageLog& log);
 void bindProgressBar(QProgressBar* widget, ProgressBar& bar);
-// Builds the menu bar from the top-level entries under root.
+// Builds the menu bar from the top-level entries under root, each entry with a keyboard
+// mnemonic of its own among its siblings.
 void bindMenuBar(QMenuBar* widget, MenuEntry& root);
 
 }  // namespace quorvane

@@ -6,7 +6,9 @@
 #include "support/TestSupport.h"
 #include "views/Binders.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,7 +28,7 @@ QAction* findAction(QMenuBar* bar, const QStringList& path) {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* action : actions) {
-            if (action->text() == caption) {
+            if (action->iconText() == caption) {  // the text without its mnemonic mark
                 found = action;
                 break;
             }
@@ -58,6 +60,47 @@ TEST_F(MainWindowViewTest, MenuBarMirrorsTheMenuEntries) {
 
     QSignalSpy quit(&m_program->mainWindow(), &MainWindow::quitRequested);
     findAction(bar, {"Action", "Quit"})->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+// Every menu's entries have one mnemonic each, none taken twice.
+void expectMnemonicsUnique(const QList<QAction*>& actions, const QString& where) {
+    QString taken;
+    for (QAction* action : actions) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString text = action->text();
+        const qsizetype mark = text.indexOf(u'&');
+        ASSERT_TRUE(mark >= 0 && mark + 1 < text.size()) << text.toStdString();
+        const QChar key = text[mark + 1].toLower();
+        EXPECT_FALSE(taken.contains(key)) << where.toStdString() << ": " << text.toStdString();
+        taken += key;
+        if (action->menu() != nullptr) {
+            expectMnemonicsUnique(action->menu()->actions(), action->iconText());
+        }
+    }
+}
+
+TEST_F(MainWindowViewTest, MenusReachFromTheKeyboardUnderTheirDesignedNames) {
+    QMenuBar* bar = m_view->menuBar();
+    expectMnemonicsUnique(bar->actions(), "menu bar");
+    QAccessibleInterface* accessibleBar = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(accessibleBar, nullptr);
+    QStringList names;
+    for (int i = 0; i < accessibleBar->childCount(); ++i) {
+        names.append(accessibleBar->child(i)->text(QAccessible::Name));
+    }
+    EXPECT_EQ(names, (QStringList{"Action", "Settings", "Help"}));
+
+    m_view->show();
+    ASSERT_TRUE(
+        testing::waitUntil([this] { return QApplication::activeWindow() == m_view.get(); }));
+    QSignalSpy quit(&m_program->mainWindow(), &MainWindow::quitRequested);
+    QTest::keyClick(m_view.get(), Qt::Key_A, Qt::AltModifier);
+    QMenu* action = findAction(bar, {"Action"})->menu();
+    ASSERT_TRUE(testing::waitUntil([action] { return action->isVisible(); }));
+    QTest::keyClick(action, Qt::Key_Q);
     EXPECT_EQ(quit.count(), 1);
 }
 
