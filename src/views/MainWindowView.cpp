@@ -26,9 +26,11 @@ namespace quorvane {
 
 namespace {
 
-QLabel* makeLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// A caption for field: its buddy, so it names the field for screen readers.
+QLabel* makeLabel(const QString& text, const QString& objectName, QWidget* field) {
+    auto* label = new QLabel(text, field->parentWidget());
     label->setObjectName(objectName);
+    label->setBuddy(field);
     return label;
 }
 
@@ -81,9 +83,11 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
 
     m_rooms = new RoomsListView(lobby, central);
     m_users = makeList(central);
+    m_users->setAccessibleName(QStringLiteral("Users Online"));
     bindTable(m_users, lobby.users());
     m_users->horizontalHeader()->setStretchLastSection(true);
     m_log = new QPlainTextEdit(central);
+    m_log->setAccessibleName(QStringLiteral("Messages"));
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bindMessageLog(m_log, lobby.log());
@@ -104,6 +108,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
 
     auto* chatRow = new QHBoxLayout();
     m_chatEntry = new QLineEdit(central);
+    m_chatEntry->setAccessibleName(QStringLiteral("Chat"));
     bindField(m_chatEntry, lobby.chatEntry());
     m_chatEntry->installEventFilter(new ChatEnterFilter(lobby, m_chatEntry));
     m_send = new QPushButton(central);
@@ -131,18 +136,19 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    layout->addWidget(makeLabel(QStringLiteral("Nickname:"), QStringLiteral("nicknameLabel"), row));
     m_nickname = new QLineEdit(row);
     // Room for the designed "Build-game player"; the row must fit the window's minimum width.
     m_nickname->setMinimumWidth(115);
     bindField(m_nickname, lobby.nickname());
+    layout->addWidget(
+        makeLabel(QStringLiteral("Nickname:"), QStringLiteral("nicknameLabel"), m_nickname));
     layout->addWidget(m_nickname);
 
-    layout->addWidget(makeLabel(QStringLiteral("Clients Connected:"),
-                                QStringLiteral("clientsConnectedLabel"), row));
     m_clientsConnected = new QLineEdit(row);
     m_clientsConnected->setMaximumWidth(50);
     bindField(m_clientsConnected, lobby.clientsConnected());
+    layout->addWidget(makeLabel(QStringLiteral("Clients Connected:"),
+                                QStringLiteral("clientsConnectedLabel"), m_clientsConnected));
     layout->addWidget(m_clientsConnected);
 
     m_connect = new QPushButton(row);
@@ -155,13 +161,13 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
     layout->addWidget(m_getRoomsList);
     layout->addStretch(1);
 
-    layout->addWidget(
-        makeLabel(QStringLiteral("File Transfers:"), QStringLiteral("fileTransfersLabel"), row));
     m_fileTransfers = new QProgressBar(row);
     m_fileTransfers->setTextVisible(false);
     m_fileTransfers->setMinimumWidth(70);
     m_fileTransfers->setMaximumWidth(160);
     bindProgressBar(m_fileTransfers, lobby.fileTransfers());
+    layout->addWidget(makeLabel(QStringLiteral("File Transfers:"),
+                                QStringLiteral("fileTransfersLabel"), m_fileTransfers));
     layout->addWidget(m_fileTransfers);
     return row;
 }

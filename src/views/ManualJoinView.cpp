@@ -26,12 +26,16 @@ ManualJoinView::ManualJoinView(ManualJoinWindow& logic, QWidget* owner)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
 
-    layout->addWidget(new QLabel(QStringLiteral("IP Address:"), this), 0, 0);
+    auto* ipAddressLabel = new QLabel(QStringLiteral("IP Address:"), this);
+    layout->addWidget(ipAddressLabel, 0, 0);
     m_ipAddress = new QLineEdit(this);
+    ipAddressLabel->setBuddy(m_ipAddress);
     bindField(m_ipAddress, logic.ipAddressField());
     layout->addWidget(m_ipAddress, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Port:"), this), 0, 2);
+    auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
+    layout->addWidget(portLabel, 0, 2);
     m_port = new QLineEdit(this);
+    portLabel->setBuddy(m_port);
     m_port->setMaximumWidth(60);
     restrictToDigits(m_port, kPortMaxLength);
     bindField(m_port, logic.portField());
@@ -42,6 +46,7 @@ ManualJoinView::ManualJoinView(ManualJoinWindow& logic, QWidget* owner)
     layout->addWidget(m_connect, 0, 4);
 
     m_note = new QPlainTextEdit(this);
+    m_note->setAccessibleName(QStringLiteral("Note"));
     m_note->setReadOnly(true);
     m_note->setPlainText(ManualJoinWindow::note().join(u'\n'));
     // Small enough that the three lines fit the window's designed size unwrapped.

@@ -71,6 +71,7 @@ QWidget* NetworkingView::buildNetworkingPage(NetworkingWindow& logic) {
     bindTickBox(m_upnp, logic.upnpBox());
     layout->addWidget(m_upnp);
     m_note = new QPlainTextEdit(page);
+    m_note->setAccessibleName(QStringLiteral("Port forwarding note"));
     m_note->setReadOnly(true);
     m_note->setPlainText(NetworkingWindow::portForwardingNote().join(QLatin1Char('\n')));
     layout->addWidget(m_note, 1);

@@ -160,6 +160,7 @@ class CutTextTipDelegate : public QStyledItemDelegate {
 }  // namespace
 
 RoomsListView::RoomsListView(Lobby& lobby, QWidget* parent) : QTableView(parent), m_lobby(lobby) {
+    setAccessibleName(QStringLiteral("Rooms List"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -40,6 +40,7 @@ SourcePortsView::SourcePortsView(SourcePortsWindow& logic, QWidget* owner)
         tickBox->setMinimumWidth(100);
         bindTickBox(tickBox, logic.portTickBox(row));
         auto* path = new QLineEdit(grid->parentWidget());
+        path->setAccessibleName(rows[row].caption + QStringLiteral(" path"));
         bindField(path, logic.portPathField(row));
         auto* locate = new QPushButton(grid->parentWidget());
         bindButton(locate, logic.portLocateButton(row));
@@ -60,6 +61,7 @@ SourcePortsView::SourcePortsView(SourcePortsWindow& logic, QWidget* owner)
         const int line = grid->rowCount();
         auto* label = new QLabel(QStringLiteral("User maps directory"), grid->parentWidget());
         auto* path = new QLineEdit(grid->parentWidget());
+        label->setBuddy(path);
         bindField(path, logic.usermapsField(row));
         auto* locate = new QPushButton(grid->parentWidget());
         bindButton(locate, logic.usermapsLocateButton(row));

@@ -20,6 +20,7 @@ UsermapsChooserView::UsermapsChooserView(UsermapsChooserWindow& logic, QWidget* 
     : QWidget(nullptr, kSettingsWindowFlags), m_logic(logic) {
     auto* layout = new QVBoxLayout(this);
     m_drives = new QComboBox(this);
+    m_drives->setAccessibleName(QStringLiteral("Drive"));
     bindChoiceList(m_drives, logic.drives());
     layout->addWidget(m_drives);
 
@@ -27,6 +28,7 @@ UsermapsChooserView::UsermapsChooserView(UsermapsChooserWindow& logic, QWidget* 
     m_model->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
     m_tree = new QTreeView(this);
+    m_tree->setAccessibleName(QStringLiteral("Folders"));
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     for (int column = 1; column < m_model->columnCount(); ++column) {
@@ -37,6 +39,7 @@ UsermapsChooserView::UsermapsChooserView(UsermapsChooserWindow& logic, QWidget* 
 
     auto* bottom = new QHBoxLayout();
     m_folder = new QLineEdit(this);
+    m_folder->setAccessibleName(QStringLiteral("Folder"));
     bindField(m_folder, logic.folderField());
     m_save = new QPushButton(this);
     bindButton(m_save, logic.saveButton());
