@@ -76,6 +76,7 @@ QString urlSchemeDesktopEntry(const QString& executable) {
                "Type=Application\n"
                "Name=Quorvane\n"
                "Comment=Join a Quorvane game room from a web link\n"
+               "Icon=quorvane\n"
                "Exec=") +
            quotedExecArgument(executable) +
            QStringLiteral(

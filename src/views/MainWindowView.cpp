@@ -8,6 +8,7 @@
 #include "views/Style.h"
 #include "views/WindowBinding.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -74,6 +75,8 @@ constexpr int kUsersListWidth = 140;
 }  // namespace
 
 MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
+    // The main window comes first; every window and dialog after it shows the program's icon.
+    QApplication::setWindowIcon(style::programIcon());
     bindMenuBar(menuBar(), logic.menuBar());
 
     auto* central = new QWidget(this);

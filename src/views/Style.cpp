@@ -26,4 +26,8 @@ QLabel#fileTransfersLabel { color: aqua; font-weight: bold; }
 )");
 }
 
+QIcon programIcon() {
+    return QIcon(QStringLiteral(":/images/quorvane.png"));
+}
+
 }  // namespace quorvane::style

@@ -23,6 +23,7 @@ TEST_F(UrlSchemeRegistrationTest, WritesTheDesktopEntryAndMakesItTheDefaultHandl
                          "Type=Application\n"
                          "Name=Quorvane\n"
                          "Comment=Join a Quorvane game room from a web link\n"
+                         "Icon=quorvane\n"
                          "Exec=\"/opt/quorvane/quorvane\" -url %u\n"
                          "MimeType=x-scheme-handler/quorvex;\n"
                          "NoDisplay=true\n"

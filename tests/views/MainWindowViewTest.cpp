@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -117,6 +118,17 @@ TEST_F(MainWindowViewTest, WindowFollowsItsLogic) {
     m_view->close();
     EXPECT_EQ(quit.count(), 1);
     EXPECT_EQ(m_program->config().readText("Window Size", "Main width"), "900");
+}
+
+TEST_F(MainWindowViewTest, EveryWindowShowsTheProgramsIcon) {
+    const QImage icon = m_view->windowIcon().pixmap(256, 256).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(icon.pixelColor(4, 4).alpha(), 0);       // a transparent corner
+    EXPECT_GT(icon.pixelColor(128, 48).green(), 150);  // the lime ring
+    QWidget settingsWindow;                            // a window made after the main window
+    EXPECT_EQ(settingsWindow.windowIcon().pixmap(32, 32).toImage(),
+              m_view->windowIcon().pixmap(32, 32).toImage());
 }
 
 TEST_F(MainWindowViewTest, FieldsAndButtonsAreBoundBothWays) {
