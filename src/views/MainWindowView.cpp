@@ -70,7 +70,7 @@ class ChatEnterFilter : public QObject {
 
 // The lists' first widths: at the window's minimum width the rooms list shows every column.
 constexpr int kRoomsListWidth = 600;
-constexpr int kUsersListWidth = 140;
+constexpr int kUsersListWidth = 125;
 
 }  // namespace
 

@@ -22,18 +22,21 @@ namespace quorvane {
 namespace {
 
 // Each shown column's designed width, and the narrowest it is squeezed to when the list is
-// narrower than the designed widths add up to. The room name gives way first.
+// narrower than the designed widths add up to (never narrower than its header's caption). The
+// room name gives way first.
 struct ColumnWidth {
     int column;
     int designed;
     int narrowest;
 };
 constexpr ColumnWidth kColumnWidths[] = {
-    {kPrivateColumn, 54, 24},     {kRoomNameColumn, 400, 110}, {kGameColumn, 150, 70},
-    {kSourcePortColumn, 150, 70}, {kPlayersColumn, 60, 52},    {kMapColumn, 150, 70},
-    {kGameTypeColumn, 150, 60},   {kSkillColumn, 100, 40},     {kInGameColumn, 100, 56},
+    {kPrivateColumn, 54, 24},     {kRoomNameColumn, 400, 120}, {kGameColumn, 150, 48},
+    {kSourcePortColumn, 150, 72}, {kPlayersColumn, 60, 40},    {kMapColumn, 150, 40},
+    {kGameTypeColumn, 150, 48},   {kSkillColumn, 100, 40},     {kInGameColumn, 100, 48},
 };
 constexpr int kNotUsedWidth = 1;
+// Room in a header section besides its caption: the style's padding and borders.
+constexpr int kHeaderPadding = 12;
 static_assert(std::size(kColumnWidths) == kIdColumn, "one entry per shown column, in order");
 
 QIcon padlockIcon() {
@@ -182,6 +185,7 @@ RoomsListView::RoomsListView(Lobby& lobby, QWidget* parent) : QTableView(parent)
     setSortingEnabled(true);
 
     QHeaderView* header = horizontalHeader();
+    header->setTextElideMode(Qt::ElideRight);
     header->setMinimumSectionSize(1);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -196,13 +200,21 @@ RoomsListView::RoomsListView(Lobby& lobby, QWidget* parent) : QTableView(parent)
             m_sizedByHand = true;
         }
         // "In Game" may be widened but not narrowed below what shows its header.
-        if (column == kInGameColumn && width < kColumnWidths[kInGameColumn].narrowest) {
-            header->resizeSection(column, kColumnWidths[kInGameColumn].narrowest);
+        if (column == kInGameColumn && width < narrowest(kInGameColumn)) {
+            header->resizeSection(column, narrowest(kInGameColumn));
         }
     });
     fitColumns();
 
     connect(this, &QTableView::doubleClicked, this, &RoomsListView::join);
+}
+
+int RoomsListView::narrowest(int column) const {
+    const QString caption = model()->headerData(column, Qt::Horizontal).toString();
+    const int captionWidth =
+        horizontalHeader()->fontMetrics().horizontalAdvance(caption) + kHeaderPadding;
+    return std::max(kColumnWidths[column].narrowest,
+                    std::min(captionWidth, kColumnWidths[column].designed));
 }
 
 int RoomsListView::tableRow(const QModelIndex& index) const {
@@ -250,19 +262,20 @@ void RoomsListView::fitColumns() {
         // The room name gives way first, then every column in proportion to what it can give.
         int excess = designed - available;
         const ColumnWidth& roomName = kColumnWidths[kRoomNameColumn];
-        const int fromRoomName = std::min(excess, roomName.designed - roomName.narrowest);
+        const int fromRoomName = std::min(excess, roomName.designed - narrowest(kRoomNameColumn));
         widths[kRoomNameColumn] -= fromRoomName;
         excess -= fromRoomName;
         int slack = 0;
         for (const ColumnWidth& entry : kColumnWidths) {
             if (entry.column != kRoomNameColumn) {
-                slack += entry.designed - entry.narrowest;
+                slack += entry.designed - narrowest(entry.column);
             }
         }
         const int fromOthers = std::min(excess, slack);
         for (const ColumnWidth& entry : kColumnWidths) {
             if (entry.column != kRoomNameColumn && slack > 0) {
-                widths[entry.column] -= (entry.designed - entry.narrowest) * fromOthers / slack;
+                widths[entry.column] -=
+                    (entry.designed - narrowest(entry.column)) * fromOthers / slack;
             }
         }
         // What the rounding left over comes off whichever columns still can give.
@@ -271,7 +284,7 @@ void RoomsListView::fitColumns() {
             total += width;
         }
         for (const ColumnWidth& entry : kColumnWidths) {
-            while (total > available && widths[entry.column] > entry.narrowest) {
+            while (total > available && widths[entry.column] > narrowest(entry.column)) {
                 --widths[entry.column];
                 --total;
             }

@@ -28,6 +28,8 @@ class RoomsListView : public QTableView {
     void join();
     // Spreads the viewport's width over the columns, until the user sizes a column by hand.
     void fitColumns();
+    // The least width a shown column is squeezed to.
+    int narrowest(int column) const;
 
     Lobby& m_lobby;
     QSortFilterProxyModel* m_sorted = nullptr;

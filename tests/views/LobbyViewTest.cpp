@@ -110,7 +110,12 @@ TEST_F(LobbyViewTest, AtTheMinimumSizeEveryRoomColumnShowsAndWideningGoesToTheRo
     for (int list = 0; list < 2; ++list) {
         for (int column = kPrivateColumn; column <= kInGameColumn; ++column) {
             EXPECT_LE(rightEdge(rooms, column), rooms->viewport()->width()) << column;
-            EXPECT_GE(rooms->horizontalHeader()->sectionSize(column), 24) << column;
+            // Its caption shows whole.
+            QHeaderView* header = rooms->horizontalHeader();
+            const QString caption = rooms->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GT(header->sectionSize(column),
+                      header->fontMetrics().horizontalAdvance(caption) + 4)
+                << caption.toStdString();
         }
         EXPECT_FALSE(rooms->horizontalScrollBar()->isVisible());
         lobby().ReceiveMessage(kTwoRooms);
