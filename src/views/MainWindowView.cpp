@@ -4,6 +4,7 @@
 #include "lobby/RoomsList.h"
 #include "shell/MainWindow.h"
 #include "views/Binders.h"
+#include "views/CutTextTipDelegate.h"
 #include "views/RoomsListView.h"
 #include "views/Style.h"
 #include "views/WindowBinding.h"
@@ -87,6 +88,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     m_rooms = new RoomsListView(lobby, central);
     m_users = makeList(central);
     m_users->setAccessibleName(QStringLiteral("Users Online"));
+    m_users->setItemDelegate(new CutTextTipDelegate(m_users));
     bindTable(m_users, lobby.users());
     m_users->horizontalHeader()->setStretchLastSection(true);
     m_log = new QPlainTextEdit(central);

@@ -4,15 +4,13 @@
 #include "lobby/Lobby.h"
 #include "lobby/RoomsList.h"
 #include "views/Binders.h"
+#include "views/CutTextTipDelegate.h"
 
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 
 #include <algorithm>
 #include <iterator>
@@ -131,32 +129,6 @@ class RoomsSortModel : public QSortFilterProxyModel {
                    right.data(Table::kImageIndexRole).toInt();
         }
         return readsBefore(left.data().toString(), right.data().toString());
-    }
-};
-
-// Shows a cell's whole text on hover when the column is too narrow for it.
-class CutTextTipDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event->type() != QEvent::ToolTip) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QRect textArea =
-            view->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
-        if (!item.text.isEmpty() &&
-            item.fontMetrics.horizontalAdvance(item.text) > textArea.width()) {
-            // Gone once the pointer leaves the cell.
-            QToolTip::showText(event->globalPos(), item.text, view->viewport(),
-                               view->visualRect(index));
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
     }
 };
 

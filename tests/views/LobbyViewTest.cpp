@@ -155,21 +155,26 @@ TEST_F(LobbyViewTest, CutTextsShowWholeInATooltip) {
     const QString longName(80, u'W');
     lobby().ReceiveMessage("NewRoomsListUpdate~1~s~1.2.3.4~0~" + longName +
                            "~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~No~7~8501~z");
+    const QString longNickname(32, u'M');
+    lobby().ReceiveMessage("UserListUpdate,2,bob," + longNickname);
     m_view->resize(771, 516);
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-    QTableView* rooms = m_view->roomsList();
     // Tips show at once, without an animation to wait for.
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
-    auto tipAt = [rooms](int column) {
-        const QPoint at = rooms->visualRect(rooms->model()->index(0, column)).center();
-        QHelpEvent event(QEvent::ToolTip, at, rooms->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(rooms->viewport(), &event);
+    auto tipAt = [](QTableView* view, int row, int column) {
+        const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(tipAt(kPlayersColumn), "");  // "1/8" shows whole
-    EXPECT_EQ(tipAt(kRoomNameColumn), longName);
+    // Texts that show whole get no tip (asked first: a tip going away stays a moment).
+    QTableView* rooms = m_view->roomsList();
+    EXPECT_EQ(tipAt(rooms, 0, kPlayersColumn), "");   // "1/8"
+    EXPECT_EQ(tipAt(m_view->usersList(), 0, 0), "");  // "bob"
+    EXPECT_EQ(tipAt(rooms, 0, kRoomNameColumn), longName);
+    EXPECT_EQ(tipAt(m_view->usersList(), 1, 0), longNickname);
     QToolTip::hideText();
     EXPECT_EQ(rooms->model()->headerData(kInGameColumn, Qt::Horizontal, Qt::ToolTipRole),
               "In Game");
