@@ -9,11 +9,13 @@
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -136,14 +138,22 @@ TEST_F(LobbyViewTest, EveryControlFitsTheMinimumSize) {
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     EXPECT_LE(m_view->centralWidget()->minimumSizeHint().width(), 771);
+    EXPECT_LE(m_view->centralWidget()->minimumSizeHint().height(),
+              516 - m_view->menuBar()->sizeHint().height());
     for (QWidget* widget : m_view->centralWidget()->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || qobject_cast<QSplitterHandle*>(widget) != nullptr) {
+        // A list lays out its own headers and scroll bars.
+        if (!widget->isVisible() || qobject_cast<QSplitterHandle*>(widget) != nullptr ||
+            qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) != nullptr) {
             continue;
         }
         // What the layout must give it: its own minimum where set, else its hint.
         const int least =
             widget->minimumWidth() > 0 ? widget->minimumWidth() : widget->minimumSizeHint().width();
         EXPECT_GE(widget->width(), least)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        const int leastHeight = widget->minimumHeight() > 0 ? widget->minimumHeight()
+                                                            : widget->minimumSizeHint().height();
+        EXPECT_GE(widget->height(), leastHeight)
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
