@@ -32,11 +32,10 @@ bool isControl(const QWidget* widget) {
            qobject_cast<const QProgressBar*>(widget) != nullptr;
 }
 
-// A control's own parts (a list's headers and scroll bars, a choice list's field) are named
-// through the control.
+// A control's own parts (a list's headers and scroll bars, a choice list's field and popup
+// list) are named through the control.
 bool isPartOfAnotherControl(const QWidget* widget) {
-    for (const QWidget* up = widget->parentWidget(); up != nullptr && !up->isWindow();
-         up = up->parentWidget()) {
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (qobject_cast<const QAbstractScrollArea*>(up) != nullptr ||
             qobject_cast<const QComboBox*>(up) != nullptr ||
             qobject_cast<const QMenuBar*>(up) != nullptr) {
