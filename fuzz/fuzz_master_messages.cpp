@@ -31,12 +31,22 @@ void checkLine(const std::string& wire) {
     const std::string_view text(wire.data(), wire.size() - 2);
     check(text.find_first_of("\r\n") == std::string_view::npos);
     if (const auto users = net::parseUserListUpdate(text)) {
-        check(users->count == std::to_string(users->nicknames.size()));
+        // The count is everyone online, which is at least the names that fit.
+        const auto count = net::parseCount(users->count);
+        check(count && *count >= users->nicknames.size());
     }
     const net::Fields fields = net::Fields::split(text);
     if (fields.keyword() == net::kNewRoomsListUpdate) {
         const auto count = net::parseCount(fields.at(1));
         check(count && fields.size() == 2 + *count * net::kRoomRecordFields);
+        // Lobbies show no room at all when one record's "Private" is neither flag.
+        for (const net::RoomRecord& room : net::parseNewRoomsListUpdate(fields)) {
+            check(room.passwordProtected == "1" || room.passwordProtected == "0");
+        }
+    }
+    if (fields.keyword() == net::kUpdateTimedUserList) {
+        const auto count = net::parseCount(fields.at(1));
+        check(count && fields.size() == 2 + *count);
     }
 }
 
@@ -89,7 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
-        checkLine(*lobby.userListLine());
+        const std::string& userList = *lobby.userListLine();
+        const auto users =
+            net::parseUserListUpdate(std::string_view(userList).substr(0, userList.size() - 2));
+        check(users && users->count == std::to_string(lobby.signedInClients().size()));
+        checkLine(userList);
         checkLine(*lobby.timedUserListLine());
         checkLine(*lobby.roomsListLine());
         const auto& signedIn = lobby.signedInClients();

@@ -1,5 +1,6 @@
 #include "Lobby.h"
 
+#include "WireText.h"
 #include "net/Fields.h"
 #include "net/LineCodec.h"
 #include "net/MasterMessages.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 namespace quorvane::master {
 
@@ -77,7 +79,7 @@ void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now
     } else if (keyword == net::kRequestRoomsList) {
         m_output.send(id, roomsListLine());
     } else if (keyword == net::kAdvertiseRoom) {
-        advertiseRoom(client, text);
+        advertiseRoom(id, client, text);
     } else if (keyword == net::kStopAdvertisingRoom) {
         stopAdvertising(client);
     } else if (keyword == net::kClientRequestRemoteIP) {
@@ -140,17 +142,30 @@ void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point 
         return;
     }
     client.flooding = false;
-    // Relayed exactly as it came, "~" and all: each lobby cuts the text where its field ends.
-    // A received line may use the whole limit without CR; adding ours could push it over.
-    auto line = net::encodeLineChecked(text);
+    // Relayed as it came, "~" and all: each lobby cuts the text where its field ends. Only
+    // control characters go out as "?". A received line may use the whole limit without CR;
+    // adding ours could push it over.
+    auto line = net::encodeLineChecked(withoutControlCharacters(text));
     if (!line) {
         return;
     }
     m_output.sendToSignedIn(std::make_shared<const std::string>(std::move(*line)));
 }
 
-void Lobby::advertiseRoom(Client& client, std::string_view text) {
-    const net::RoomAdvertisement advertisement = net::parseAdvertiseRoom(net::Fields::split(text));
+void Lobby::advertiseRoom(ClientId id, Client& client, std::string_view text) {
+    const net::RoomAdvertisement advertisement =
+        net::parseAdvertiseRoom(net::Fields::split(withoutControlCharacters(text)));
+    // Lobbies show no room at all when one record's "Private" is neither flag.
+    if (advertisement.passwordProtected != "1" && advertisement.passwordProtected != "0") {
+        m_log.line("room of " + client.nickname + " not listed: \"Private\" is neither 1 nor 0");
+        return;
+    }
+    const bool isNew = client.roomId == 0 || m_rooms.count(client.roomId) == 0;
+    if (isNew && m_roomsPerAddress[client.address] >= m_config.maxRoomsPerAddress) {
+        m_log.line("room of " + client.nickname + " not listed: " + client.address + " has " +
+                   std::to_string(m_config.maxRoomsPerAddress) + " rooms listed");
+        return;
+    }
     if (client.roomId == 0) {
         client.roomId = m_nextRoomId++;
         client.listedSince = static_cast<std::int64_t>(std::time(nullptr));
@@ -164,32 +179,70 @@ void Lobby::advertiseRoom(Client& client, std::string_view text) {
                    std::to_string(joined.size()) + " bytes");
         return;
     }
-    const bool isNew = m_rooms.count(client.roomId) == 0;
-    m_rooms[client.roomId] = Room{std::move(joined), advertisement.password,
-                                  advertisement.sourcePort, client.address, advertisement.roomPort};
+    m_rooms[client.roomId] =
+        Room{std::move(joined), advertisement.password, advertisement.sourcePort,
+             client.address,    advertisement.roomPort, id};
     roomsChanged();
     if (isNew) {
+        ++m_roomsPerAddress[client.address];
         m_log.line("room " + std::to_string(client.roomId) + " listed by " + client.nickname);
     }
 }
 
 void Lobby::stopAdvertising(Client& client) {
-    if (client.roomId != 0 && m_rooms.erase(client.roomId) > 0) {
-        roomsChanged();
+    if (client.roomId == 0) {
+        return;
+    }
+    const auto room = m_rooms.find(client.roomId);
+    if (room != m_rooms.end()) {
+        removeRoom(room);
         m_log.line("room " + std::to_string(client.roomId) + " withdrawn");
     }
 }
 
+void Lobby::removeRoom(std::map<std::uint64_t, Room>::iterator room) {
+    const auto count = m_roomsPerAddress.find(room->second.address);
+    if (count != m_roomsPerAddress.end() && --count->second == 0) {
+        m_roomsPerAddress.erase(count);
+    }
+    m_rooms.erase(room);
+    roomsChanged();
+}
+
+TokenBucket& Lobby::passwordChecksFrom(const std::string& address, Clock::time_point now) {
+    if (m_passwordChecks.size() >= m_passwordChecksPruneAt) {
+        std::erase_if(m_passwordChecks, [&](auto& entry) {
+            return entry.second.full(now, m_config.passwordCheckRate, m_config.passwordCheckBurst);
+        });
+        m_passwordChecksPruneAt = std::max<std::size_t>(1024, 2 * m_passwordChecks.size());
+    }
+    return m_passwordChecks[address];
+}
+
 void Lobby::checkRoomPass(ClientId id, Client& client, std::string_view text,
                           Clock::time_point now) {
-    // Without a limit the server would be an oracle for guessing room passwords.
-    if (!client.passwordChecks.take(now, m_config.passwordCheckRate, m_config.passwordCheckBurst)) {
+    // Without limits the server would be an oracle for guessing room passwords: checks are
+    // limited per remote address, and wrong guesses per room, whoever makes them. Checks beyond
+    // either limit get no answer.
+    const double rate = m_config.passwordCheckRate;
+    const double burst = m_config.passwordCheckBurst;
+    if (!passwordChecksFrom(client.address, now).take(now, rate, burst)) {
         return;
     }
-    const net::RoomPassCheck check = net::parseCheckRoomPass(net::Fields::split(text));
+    const net::RoomPassCheck check =
+        net::parseCheckRoomPass(net::Fields::split(withoutControlCharacters(text)));
     const auto roomId = net::parseCount(check.roomId);
     const auto room = roomId ? m_rooms.find(*roomId) : m_rooms.end();
-    if (room == m_rooms.end() || room->second.password != check.password) {
+    if (room == m_rooms.end()) {
+        m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
+        return;
+    }
+    TokenBucket& wrongPasswords = m_clients.at(room->second.host).wrongPasswords;
+    if (!wrongPasswords.ready(now, rate, burst)) {
+        return;  // the same for a right and a wrong password: nothing to learn
+    }
+    if (room->second.password != check.password) {
+        wrongPasswords.take(now, rate, burst);
         m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
         return;
     }
@@ -221,14 +274,59 @@ SharedLine Lobby::timedUserListLine() {
 }
 
 SharedLine Lobby::roomsListLine() {
-    if (!m_roomsLine) {
-        std::vector<std::string> records;
-        records.reserve(m_rooms.size());
-        for (const auto& [roomId, room] : m_rooms) {
-            records.push_back(room.record);
-        }
-        m_roomsLine = makeLine(net::buildNewRoomsListUpdate(records).line);
+    if (m_roomsLine) {
+        return m_roomsLine;
     }
+    // When the rooms do not all fit in one line, every address gets its first room in before
+    // any gets a second, smaller records first within each round, and a record that does not
+    // fit leaves room for smaller ones after it: a host with big records cannot push the
+    // others out. The rooms chosen are still listed oldest first.
+    std::size_t total = net::kNewRoomsListUpdate.size() + 1 + std::to_string(m_rooms.size()).size();
+    for (const auto& [roomId, room] : m_rooms) {
+        total += 1 + room.record.size();
+    }
+    std::vector<const Room*> listed;
+    listed.reserve(m_rooms.size());
+    if (total <= net::kMaxLineText) {
+        for (const auto& [roomId, room] : m_rooms) {
+            listed.push_back(&room);
+        }
+    } else {
+        struct Candidate {
+            std::size_t round;
+            std::size_t bytes;
+            std::uint64_t id;
+            const Room* room;
+        };
+        std::vector<Candidate> candidates;
+        candidates.reserve(m_rooms.size());
+        std::unordered_map<std::string_view, std::size_t> seen;
+        for (const auto& [roomId, room] : m_rooms) {
+            candidates.push_back({seen[room.address]++, room.record.size(), roomId, &room});
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.round, a.bytes, a.id) < std::tie(b.round, b.bytes, b.id);
+        });
+        std::size_t length =
+            net::kNewRoomsListUpdate.size() + 1 + std::to_string(m_rooms.size()).size();
+        std::vector<std::pair<std::uint64_t, const Room*>> chosen;
+        for (const Candidate& candidate : candidates) {
+            if (length + 1 + candidate.bytes <= net::kMaxLineText) {
+                length += 1 + candidate.bytes;
+                chosen.emplace_back(candidate.id, candidate.room);
+            }
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (const auto& [roomId, room] : chosen) {
+            listed.push_back(room);
+        }
+    }
+    std::vector<std::string> records;
+    records.reserve(listed.size());
+    for (const Room* room : listed) {
+        records.push_back(room->record);
+    }
+    m_roomsLine = makeLine(net::buildNewRoomsListUpdate(records).line);
     return m_roomsLine;
 }
 

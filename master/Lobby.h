@@ -65,7 +65,9 @@ class Lobby {
         std::uint64_t roomId = 0;  // stable for the connection once it has advertised
         std::int64_t listedSince = 0;
         TokenBucket chat;
-        TokenBucket passwordChecks;
+        // Wrong passwords tried on this connection's room, by anyone: guessing it stays slow
+        // however many connections or addresses the guesses come from.
+        TokenBucket wrongPasswords;
     };
 
     struct Room {
@@ -74,24 +76,32 @@ class Lobby {
         std::string sourcePort;
         std::string address;
         std::string roomPort;
+        ClientId host = 0;
     };
 
     void checkVersion(ClientId id, Client& client, std::string_view version);
     void addNickName(ClientId id, Client& client, std::string_view nickname);
     void globalchat(Client& client, std::string_view text, Clock::time_point now);
-    void advertiseRoom(Client& client, std::string_view text);
+    void advertiseRoom(ClientId id, Client& client, std::string_view text);
     void stopAdvertising(Client& client);
     void checkRoomPass(ClientId id, Client& client, std::string_view text, Clock::time_point now);
     void signOut(ClientId id, Client& client);
     void roomsChanged() { m_roomsLine.reset(); }
+    void removeRoom(std::map<std::uint64_t, Room>::iterator room);
+    TokenBucket& passwordChecksFrom(const std::string& address, Clock::time_point now);
     std::vector<std::string> nicknames() const;
 
     const MasterConfig& m_config;
     LobbyOutput& m_output;
     const EventLog& m_log;
     std::unordered_map<ClientId, Client> m_clients;
-    std::vector<ClientId> m_signedIn;  // in order of sign-in, the order lists show
-    std::map<std::uint64_t, Room> m_rooms;
+    std::vector<ClientId> m_signedIn;       // in order of sign-in, the order lists show
+    std::map<std::uint64_t, Room> m_rooms;  // by identifier: oldest first
+    std::unordered_map<std::string, std::size_t> m_roomsPerAddress;
+    // Password checks per remote address, kept after its connections close so that reconnecting
+    // does not refill them; forgotten once full again.
+    std::unordered_map<std::string, TokenBucket> m_passwordChecks;
+    std::size_t m_passwordChecksPruneAt = 1024;
     std::uint64_t m_nextRoomId = 1;
     SharedLine m_userListLine;
     SharedLine m_timedUserListLine;

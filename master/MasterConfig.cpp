@@ -89,6 +89,7 @@ const std::map<std::string, Setter>& valueOptions() {
         {"--max-queued-bytes",
          unsignedSetter(&MasterConfig::maxQueuedBytes, 128 * 1024, 1ULL << 32)},
         {"--max-room-record-bytes", unsignedSetter(&MasterConfig::maxRoomRecordBytes, 64, 16384)},
+        {"--max-rooms-per-address", unsignedSetter(&MasterConfig::maxRoomsPerAddress, 1, 1000000)},
         {"--signin-timeout", secondsSetter(&MasterConfig::signInTimeout, false)},
         {"--chat-rate", decimalSetter(&MasterConfig::chatRate)},
         {"--chat-burst", decimalSetter(&MasterConfig::chatBurst)},
@@ -155,10 +156,12 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --signin-timeout SECONDS       time to send a valid "AddNickName" (default 30)
   --chat-rate LINES              chat lines per second after the burst; 0 = no limit (default 1)
   --chat-burst LINES             chat lines allowed at once (default 5)
-  --password-check-rate N        password checks per second after the burst (default 1)
-  --password-check-burst N       password checks allowed at once (default 5)
+  --password-check-rate N        password checks per second after the burst, per address, and
+                                 wrong passwords per second per room (default 1)
+  --password-check-burst N       password checks (wrong passwords) allowed at once (default 5)
   --max-queued-bytes N           unsent output before a client is dropped (default 262144)
   --max-room-record-bytes N      largest room record listed (default 1024)
+  --max-rooms-per-address N      rooms listed at once from one address (default 4)
   --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)
   --timed-user-list-interval SECONDS
                                  period of "UpdateTimedUserList" (default 60)

@@ -25,6 +25,7 @@ struct MasterConfig {
     // 64 KiB for every listener at once, so the cap must stay well above that.
     std::size_t maxQueuedBytes = 256 * 1024;
     std::size_t maxRoomRecordBytes = 1024;  // a bigger room would crowd others out of the list
+    std::size_t maxRoomsPerAddress = 4;     // rooms listed at once from one remote address
     std::chrono::milliseconds userListInterval{100};
     std::chrono::milliseconds timedUserListInterval{60000};
     bool quiet = false;

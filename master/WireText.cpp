@@ -20,4 +20,15 @@ std::string toWireText(std::string_view decoded) {
     return text;
 }
 
+std::string withoutControlCharacters(std::string_view text) {
+    std::string clean(text);
+    for (char& c : clean) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return clean;
+}
+
 }  // namespace quorvane::master

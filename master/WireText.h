@@ -10,4 +10,9 @@ namespace quorvane::master {
 
 std::string toWireText(std::string_view decoded);
 
+// Wire text with every control character (NUL, BEL, ESC, DEL...) as "?", like the high bytes:
+// what the server passes on to other lobbies must not carry bytes that could upset a peer's
+// display or its line handling.
+std::string withoutControlCharacters(std::string_view text);
+
 }  // namespace quorvane::master

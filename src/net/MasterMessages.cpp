@@ -28,10 +28,12 @@ std::size_t decimalDigits(std::size_t value) {
     return digits;
 }
 
-// keyword, count, then as many entries as fit in maxText. The count's width is reserved for the
-// whole list, so the real count can only make the line shorter.
+// keyword, count, then as many entries as fit in maxText. The count written is the number of
+// entries carried, or all of them when `countAll`; its width is reserved for the whole list, so
+// a smaller count can only make the line shorter.
 CutList buildCountedList(std::string_view keyword, char separator,
-                         const std::vector<std::string>& entries, std::size_t maxText) {
+                         const std::vector<std::string>& entries, std::size_t maxText,
+                         bool countAll) {
     std::size_t length = keyword.size() + 1 + decimalDigits(entries.size());
     std::size_t count = 0;
     for (const std::string& entry : entries) {
@@ -46,7 +48,7 @@ CutList buildCountedList(std::string_view keyword, char separator,
     list.line.reserve(length);
     list.line.append(keyword);
     list.line.push_back(separator);
-    list.line.append(std::to_string(count));
+    list.line.append(std::to_string(countAll ? entries.size() : count));
     for (std::size_t i = 0; i < count; ++i) {
         list.line.push_back(separator);
         list.line.append(entries[i]);
@@ -90,11 +92,13 @@ std::string buildWrongVersion() {
 }
 
 CutList buildUserListUpdate(const std::vector<std::string>& nicknames, std::size_t maxText) {
-    return buildCountedList(kUserListUpdate, kListSeparator, nicknames, maxText);
+    // Lobbies show this count as "Clients Connected": it is everyone online, whatever fits.
+    return buildCountedList(kUserListUpdate, kListSeparator, nicknames, maxText, true);
 }
 
 CutList buildUpdateTimedUserList(const std::vector<std::string>& nicknames, std::size_t maxText) {
-    return buildCountedList(kUpdateTimedUserList, kFieldSeparator, nicknames, maxText);
+    // Lobbies read exactly this many names, so the count is what the line carries.
+    return buildCountedList(kUpdateTimedUserList, kFieldSeparator, nicknames, maxText, false);
 }
 
 std::string buildYourRemoteIP(std::string_view address) {

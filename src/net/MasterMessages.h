@@ -37,8 +37,9 @@ inline constexpr std::string_view kProgramVersion = "Quorvex 3836";
 // The longest text a line may carry: the CR sent before LF counts towards kMaxLineBytes.
 inline constexpr std::size_t kMaxLineText = kMaxLineBytes - 1;
 
-// A list message cut to what fits in one line; `count` is the number of entries it carries,
-// which is also the count written into the line.
+// A list message cut to what fits in one line; `count` is the number of entries it carries.
+// The count written into the line is the same, except for "UserListUpdate", whose count is the
+// number of users online even when not every name fits.
 struct CutList {
     std::string line;
     std::size_t count = 0;

@@ -6,10 +6,27 @@ namespace quorvane::master {
 namespace {
 
 TEST(MasterConfigTest, OptionsSetTheirValues) {
-    const CommandLine line = parseCommandLine(
-        {"--listen", "::", "--port", "0", "--accept-version", "Quorvex 3837", "--accept-version",
-         "Quorvex 3838", "--max-connections", "5000", "--max-per-address", "8", "--signin-timeout",
-         "0.25", "--chat-rate", "0", "--user-list-interval", "0", "--quiet"});
+    const CommandLine line = parseCommandLine({"--listen",
+                                               "::",
+                                               "--port",
+                                               "0",
+                                               "--accept-version",
+                                               "Quorvex 3837",
+                                               "--accept-version",
+                                               "Quorvex 3838",
+                                               "--max-connections",
+                                               "5000",
+                                               "--max-per-address",
+                                               "8",
+                                               "--signin-timeout",
+                                               "0.25",
+                                               "--chat-rate",
+                                               "0",
+                                               "--user-list-interval",
+                                               "0",
+                                               "--max-rooms-per-address",
+                                               "2",
+                                               "--quiet"});
     ASSERT_EQ(line.error, "");
     EXPECT_FALSE(line.help);
     EXPECT_EQ(line.config.listenAddress, "::");
@@ -21,6 +38,7 @@ TEST(MasterConfigTest, OptionsSetTheirValues) {
     EXPECT_EQ(line.config.signInTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(line.config.chatRate, 0.0);
     EXPECT_EQ(line.config.userListInterval, std::chrono::milliseconds(0));
+    EXPECT_EQ(line.config.maxRoomsPerAddress, 2u);
     EXPECT_TRUE(line.config.quiet);
 
     const MasterConfig defaults = parseCommandLine({}).config;
@@ -28,14 +46,22 @@ TEST(MasterConfigTest, OptionsSetTheirValues) {
     EXPECT_EQ(defaults.acceptedVersions, (std::vector<std::string>{"Quorvex 3836"}));
     EXPECT_EQ(defaults.maxConnections, 10000u);
     EXPECT_EQ(defaults.maxPerAddress, 64u);
+    EXPECT_EQ(defaults.maxRoomsPerAddress, 4u);
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
 }
 
 TEST(MasterConfigTest, UnusableArgumentsAreReported) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "65536"},          {"--port", "-1"},          {"--port"},
-        {"--max-connections", "0"},   {"--signin-timeout", "0"}, {"--chat-rate", "fast"},
-        {"--max-queued-bytes", "10"}, {"--frobnicate"},          {"--listen", ""},
+        {"--port", "65536"},
+        {"--port", "-1"},
+        {"--port"},
+        {"--max-connections", "0"},
+        {"--signin-timeout", "0"},
+        {"--chat-rate", "fast"},
+        {"--max-queued-bytes", "10"},
+        {"--frobnicate"},
+        {"--listen", ""},
+        {"--max-rooms-per-address", "0"},
     };
     for (const auto& arguments : cases) {
         EXPECT_NE(parseCommandLine(arguments).error, "") << arguments.front();

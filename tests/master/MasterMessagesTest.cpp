@@ -37,21 +37,29 @@ TEST(MasterMessagesTest, ListsAreCutToFitAndCountWhatTheyCarry) {
     EXPECT_EQ(buildUserListUpdate(names).line, "UserListUpdate,3,alice,bob,carol");
     EXPECT_EQ(buildUpdateTimedUserList(names).line, "UpdateTimedUserList~3~alice~bob~carol");
 
-    // Cut exactly at the limit: "UserListUpdate,2,alice,bob" is 26 characters.
+    // Cut exactly at the limit: "UserListUpdate,3,alice,bob" is 26 characters. The user list
+    // still says 3 online; the timed list counts only the names it carries.
     for (const std::size_t limit : {26u, 27u, 31u}) {
         const CutList cut = buildUserListUpdate(names, limit);
-        EXPECT_EQ(cut.line, "UserListUpdate,2,alice,bob") << limit;
+        EXPECT_EQ(cut.line, "UserListUpdate,3,alice,bob") << limit;
         EXPECT_EQ(cut.count, 2u);
     }
-    EXPECT_EQ(buildUserListUpdate(names, 25).line, "UserListUpdate,1,alice");
+    EXPECT_EQ(buildUserListUpdate(names, 25).line, "UserListUpdate,3,alice");
+    EXPECT_EQ(buildUpdateTimedUserList(names, 35).line, "UpdateTimedUserList~2~alice~bob");
 
-    // Many users: the line stays within the limit and its count is what it holds.
+    // Many users: the lines stay within the limit; the user list counts all 5000.
     std::vector<std::string> many(5000, std::string(32, 'n'));
     const CutList big = buildUserListUpdate(many);
     EXPECT_LE(big.line.size(), kMaxLineText);
     const auto items = Fields::split(big.line, kListSeparator);
-    EXPECT_EQ(items.at(1), std::to_string(big.count));
+    EXPECT_EQ(items.at(1), "5000");
     EXPECT_EQ(items.size(), big.count + 2);
+    EXPECT_LT(big.count, 5000u);
+    const CutList timed = buildUpdateTimedUserList(many);
+    EXPECT_LE(timed.line.size(), kMaxLineText);
+    const auto fields = Fields::split(timed.line);
+    EXPECT_EQ(fields.at(1), std::to_string(timed.count));
+    EXPECT_EQ(fields.size(), timed.count + 2);
 
     std::vector<std::string> records(40, std::string(900, 'r'));
     const CutList rooms = buildNewRoomsListUpdate(records);

@@ -281,7 +281,9 @@ TEST(MasterServerTest, ALineOver16384BytesClosesOnlyThatConnection) {
 }
 
 TEST(MasterServerTest, ARoomsListTooLongForOneLineIsCutWithAMatchingCount) {
-    RunningServer server;
+    MasterConfig config = testConfig();
+    config.maxRoomsPerAddress = 100;  // every test client comes from 127.0.0.1
+    RunningServer server(config);
     std::vector<std::unique_ptr<TestClient>> hosts;
     for (int i = 0; i < 24; ++i) {
         hosts.push_back(std::make_unique<TestClient>(server.port()));
@@ -310,9 +312,10 @@ TEST(MasterServerTest, ARoomsListTooLongForOneLineIsCutWithAMatchingCount) {
     EXPECT_EQ(fields.size(), 2 + *count * net::kRoomRecordFields);
 }
 
-TEST(MasterServerTest, AUserListTooLongForOneLineIsCutWithAMatchingCount) {
+TEST(MasterServerTest, AUserListTooLongForOneLineIsCutButCountsEveryoneOnline) {
     MasterConfig config = testConfig();
     config.maxPerAddress = 1000;
+    config.timedUserListInterval = 300ms;
     RunningServer server(config);
     // 33 bytes a name: 520 of them do not fit in 16384 bytes.
     constexpr int kUsers = 520;
@@ -326,16 +329,26 @@ TEST(MasterServerTest, AUserListTooLongForOneLineIsCutWithAMatchingCount) {
     sync(*users.back());
     TestClient watcher(server.port());
     watcher.signIn("watcher");
-    const auto list = watcher.waitFor("UserListUpdate,", true);
+
+    // "UserListUpdate": the count is everyone online, the names are what fits.
+    const auto list = watcher.waitFor("UserListUpdate,521,", true);
     ASSERT_TRUE(list);
     EXPECT_LE(list->size() + 2, 16384u);
     const net::Fields items = net::Fields::split(*list, net::kListSeparator);
-    const auto count = net::parseCount(items.at(1));
-    ASSERT_TRUE(count);
-    EXPECT_EQ(items.size(), *count + 2);
-    EXPECT_GT(*count, 400u);
-    EXPECT_LT(*count, 520u);
+    EXPECT_GT(items.size() - 2, 400u);
+    EXPECT_LT(items.size() - 2, 521u);
     EXPECT_EQ(items.at(2), "user0000000000000000000000000000");
+
+    // "UpdateTimedUserList": lobbies read exactly `count` names, so it counts what it carries.
+    const auto timed = watcher.waitFor("UpdateTimedUserList~", true);
+    ASSERT_TRUE(timed);
+    EXPECT_LE(timed->size() + 2, 16384u);
+    const net::Fields fields = net::Fields::split(*timed);
+    const auto count = net::parseCount(fields.at(1));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(fields.size(), *count + 2);
+    EXPECT_GT(*count, 400u);
+    EXPECT_LT(*count, 521u);
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+// The lobby's rules with plain lines, made-up addresses and a clock the test moves: what a
+// hostile peer can get out of the server without any socket in the way.
+#include "Lobby.h"
+#include "WireText.h"
+#include "net/Fields.h"
+#include "net/MasterRoomRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorvane::master {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingOutput : public LobbyOutput {
+  public:
+    std::map<ClientId, std::vector<std::string>> sent;
+    std::vector<std::string> broadcast;
+
+    void send(ClientId client, const SharedLine& line) override {
+        sent[client].push_back(text(line));
+    }
+    void sendToSignedIn(const SharedLine& line) override { broadcast.push_back(text(line)); }
+    void drop(ClientId, std::string_view) override {}
+    void userListChanged() override {}
+
+    // What a client got since the last call.
+    std::vector<std::string> take(ClientId client) { return std::exchange(sent[client], {}); }
+
+  private:
+    static std::string text(const SharedLine& line) { return line->substr(0, line->size() - 2); }
+};
+
+class LobbyTest : public ::testing::Test {
+  protected:
+    LobbyTest() { config.chatRate = 0; }
+
+    void join(ClientId id, const std::string& address, const std::string& nickname) {
+        lobby.connect(id, address);
+        say(id, "ClientVersionCheck~Quorvex 3836");
+        say(id, "AddNickName~" + nickname + "~PC");
+    }
+    void say(ClientId id, std::string_view raw) { lobby.handleLine(id, toWireText(raw), now); }
+    void advertise(ClientId id, const std::string& name, const std::string& flag = "1",
+                   const std::string& password = "right") {
+        say(id, "AdvertiseRoom~h~" + flag + "~8501~" + name +
+                    "~Blood Game~NBlood~1/8~M.MAP~BB~2~No~" + password);
+    }
+    std::vector<net::RoomRecord> rooms() {
+        const std::string& line = *lobby.roomsListLine();
+        EXPECT_LE(line.size(), 16384u);
+        return net::parseNewRoomsListUpdate(net::Fields::split(line.substr(0, line.size() - 2)));
+    }
+    std::vector<std::string> roomNames() {
+        std::vector<std::string> names;
+        for (const net::RoomRecord& room : rooms()) {
+            names.push_back(room.roomName);
+        }
+        return names;
+    }
+
+    MasterConfig config;
+    const EventLog log{true};
+    RecordingOutput output;
+    Lobby lobby{config, output, log};
+    Lobby::Clock::time_point now = Lobby::Clock::now();
+};
+
+TEST_F(LobbyTest, PasswordGuessesStaySlowAcrossReconnectsAddressesAndRooms) {
+    config.passwordCheckRate = 0.001;  // nothing refills while the test runs
+    config.passwordCheckBurst = 3;
+    join(1, "10.0.0.1", "host");
+    advertise(1, "Guarded");
+    join(2, "10.0.0.2", "owner2");
+    advertise(2, "Other");
+    const std::vector<std::string> incorrect = {"RoomPassIncorrect"};
+    const std::vector<std::string> nothing;
+    const std::vector<std::string> correct = {"RoomPassCorrect~NBlood~10.0.0.1~8501"};
+
+    // Three checks from one address in all, however often it reconnects.
+    join(10, "10.0.0.10", "guesser");
+    say(10, "CheckRoomPass~1~a");
+    say(10, "CheckRoomPass~1~b");
+    EXPECT_EQ(output.take(10), std::vector<std::string>(2, incorrect[0]));
+    lobby.disconnect(10);
+    join(11, "10.0.0.10", "guesser");
+    say(11, "CheckRoomPass~2~c");
+    EXPECT_EQ(output.take(11), incorrect);
+    say(11, "CheckRoomPass~1~right");
+    EXPECT_EQ(output.take(11), nothing);
+
+    // Room 1 has had two wrong guesses, so one more from a fresh address still gets its answer;
+    // after three, the room answers nobody, even with the right password.
+    join(20, "10.0.0.20", "second");
+    say(20, "CheckRoomPass~1~d");
+    EXPECT_EQ(output.take(20), incorrect);
+    join(30, "10.0.0.30", "honest");
+    say(30, "CheckRoomPass~1~right");
+    EXPECT_EQ(output.take(30), nothing);
+
+    // The other room only had one wrong guess; unknown rooms are simply wrong.
+    say(30, "CheckRoomPass~2~right");
+    EXPECT_EQ(output.take(30), (std::vector<std::string>{"RoomPassCorrect~NBlood~10.0.0.2~8501"}));
+    say(30, "CheckRoomPass~99~x");
+    EXPECT_EQ(output.take(30), incorrect);
+
+    // The limits refill with time; a right password never counts against the room.
+    now += 5000s;
+    for (int i = 0; i < 3; ++i) {
+        say(30, "CheckRoomPass~1~right");
+        EXPECT_EQ(output.take(30), correct);
+    }
+}
+
+TEST_F(LobbyTest, RecordsWithABadPrivateFlagOrOverTheAddressCapAreNotListed) {
+    config.maxRoomsPerAddress = 2;
+    struct Case {
+        const char* flag;
+        bool listed;
+    };
+    ClientId id = 1;
+    for (const Case c : {Case{"1", true}, Case{"0", true}, Case{"2", false}, Case{"", false},
+                         Case{"yes", false}, Case{"01", false}, Case{"1 ", false}}) {
+        join(id, "10.0.1." + std::to_string(id), "host" + std::to_string(id));
+        advertise(id, std::string("flag ") + c.flag, c.flag);
+        EXPECT_EQ(lobby.roomCount(), id == 1 ? 1u : 2u) << c.flag;
+        if (c.listed && id > 1) {
+            EXPECT_EQ(rooms().back().passwordProtected, c.flag);
+        }
+        ++id;
+    }
+
+    // Two rooms from one address; a third waits until one of them goes. Re-advertising a
+    // listed room is no new room.
+    join(100, "10.0.2.1", "lan1");
+    join(101, "10.0.2.1", "lan2");
+    join(102, "10.0.2.1", "lan3");
+    advertise(100, "lan room 1");
+    advertise(101, "lan room 2");
+    advertise(102, "lan room 3");
+    advertise(101, "lan room 2 again");
+    EXPECT_EQ(roomNames(),
+              (std::vector<std::string>{"flag 1", "flag 0", "lan room 1", "lan room 2 again"}));
+    say(100, "StopAdvertisingRoom");
+    advertise(102, "lan room 3");
+    EXPECT_EQ(roomNames(),
+              (std::vector<std::string>{"flag 1", "flag 0", "lan room 2 again", "lan room 3"}));
+}
+
+TEST_F(LobbyTest, AFullRoomsListKeepsEveryAddressesFirstRoom) {
+    config.maxRoomsPerAddress = 4;
+    // Four addresses list four rooms of about 1 KB each: 16 KB, more than a line holds.
+    ClientId id = 1;
+    for (int address = 0; address < 4; ++address) {
+        for (int room = 0; room < 4; ++room, ++id) {
+            join(id, "10.9.0." + std::to_string(address), "flood" + std::to_string(id));
+            advertise(id, "flood" + std::to_string(id) + std::string(930, 'f'));
+        }
+    }
+    const std::vector<std::string> honest = {"Friday frags", "Blood only", "Tiny"};
+    for (const std::string& name : honest) {
+        join(id, "192.168.7." + std::to_string(id), "player" + std::to_string(id));
+        advertise(id++, name);
+    }
+
+    const std::vector<net::RoomRecord> listed = rooms();
+    EXPECT_LT(listed.size(), 19u);
+    std::vector<std::string> names;
+    std::map<std::string, int> perAddress;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        names.push_back(listed[i].roomName);
+        ++perAddress[listed[i].hostAddress];
+        if (i > 0) {  // still oldest first
+            EXPECT_LT(std::stoull(listed[i - 1].roomId), std::stoull(listed[i].roomId));
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()), honest);
+    for (int address = 0; address < 4; ++address) {
+        EXPECT_GE(perAddress["10.9.0." + std::to_string(address)], 1) << address;
+    }
+}
+
+TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {
+    join(1, "10.0.0.1", "alice");
+    say(1, std::string("Globalchat~alice~a") + '\0' +
+               "b\x07"
+               "c\x1b[2J\x7f~tail\xff");
+    EXPECT_EQ(output.broadcast, (std::vector<std::string>{"Globalchat~alice~a?b?c?[2J?~tail?"}));
+
+    advertise(1, std::string("bell\x07room\x01", 10), "0", "pw");
+    EXPECT_EQ(roomNames(), (std::vector<std::string>{"bell?room?"}));
+}
+
+}  // namespace
+}  // namespace quorvane::master
