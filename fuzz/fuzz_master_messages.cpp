@@ -57,6 +57,8 @@ class CheckingOutput : public master::LobbyOutput {
     void sendToSignedIn(const master::SharedLine& line) override { checkLine(*line); }
     void drop(master::ClientId client, std::string_view) override { dropped.insert(client); }
     void userListChanged() override {}
+    void signedIn(master::ClientId) override {}
+    void signedOut(master::ClientId) override {}
 };
 
 }  // namespace

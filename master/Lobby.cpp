@@ -117,6 +117,7 @@ void Lobby::addNickName(ClientId id, Client& client, std::string_view nickname) 
     m_userListLine.reset();
     m_timedUserListLine.reset();
     m_log.line("signed in: " + client.nickname + " from " + client.address);
+    m_output.signedIn(id);
     m_output.userListChanged();
 }
 
@@ -129,6 +130,7 @@ void Lobby::signOut(ClientId id, Client& client) {
     m_userListLine.reset();
     m_timedUserListLine.reset();
     m_log.line("signed out: " + client.nickname + " from " + client.address);
+    m_output.signedOut(id);
     m_output.userListChanged();
 }
 

@@ -31,6 +31,9 @@ class LobbyOutput {
     virtual void drop(ClientId client, std::string_view reason) = 0;
     // The user list changed; the network decides when to broadcast it.
     virtual void userListChanged() = 0;
+    // A client joins or leaves those that sendToSignedIn reaches.
+    virtual void signedIn(ClientId client) = 0;
+    virtual void signedOut(ClientId client) = 0;
 };
 
 // Nicknames are 3 to 32 printable ASCII characters, without "~" or ",".

@@ -190,17 +190,48 @@ void MasterServer::drop(ClientId client, std::string_view reason) {
     found->second->close();
 }
 
-void MasterServer::flushSoon(std::shared_ptr<Session> session) {
-    if (m_toFlush.empty()) {
-        asio::post(m_io, [this] {
-            std::vector<std::shared_ptr<Session>> sessions;
-            sessions.swap(m_toFlush);
-            for (const auto& each : sessions) {
-                each->flush();
-            }
-        });
+void MasterServer::dropNotReading(ClientId client) {
+    const auto found = m_sessions.find(client);
+    if (found == m_sessions.end()) {
+        return;
     }
+    m_log.line("dropped " + found->second->address() + ": not reading, " +
+               std::to_string(found->second->queuedBytes()) + " bytes unsent and its socket full");
+    found->second->reset();
+}
+
+void MasterServer::flushSoon(std::shared_ptr<Session> session) {
     m_toFlush.push_back(std::move(session));
+    scheduleFlush();
+}
+
+void MasterServer::scheduleFlush() {
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        // Posted behind the completions already queued, so every connection found readable in
+        // this round is read first and each session gets one write for all of it.
+        asio::post(m_io, [this] { flushRound(); });
+    }
+}
+
+void MasterServer::flushRound() {
+    m_flushPosted = false;
+    m_flushing.swap(m_toFlush);
+    for (const auto& session : m_flushing) {
+        session->flush();
+    }
+    m_flushing.clear();
+    if (m_broadcastPending) {
+        m_broadcastPending = false;
+        for (const ClientId client : m_lobby.signedInClients()) {
+            const auto found = m_sessions.find(client);
+            if (found != m_sessions.end()) {
+                found->second->flush();
+            }
+        }
+        // Every signed-in session has taken its share of the stream.
+        m_stream.trim();
+    }
 }
 
 void MasterServer::send(ClientId client, const SharedLine& line) {
@@ -211,8 +242,22 @@ void MasterServer::send(ClientId client, const SharedLine& line) {
 }
 
 void MasterServer::sendToSignedIn(const SharedLine& line) {
-    for (const ClientId client : m_lobby.signedInClients()) {
-        send(client, line);
+    m_stream.append(*line);
+    m_broadcastPending = true;
+    scheduleFlush();
+}
+
+void MasterServer::signedIn(ClientId client) {
+    const auto found = m_sessions.find(client);
+    if (found != m_sessions.end()) {
+        found->second->subscribe(m_stream.end());
+    }
+}
+
+void MasterServer::signedOut(ClientId client) {
+    const auto found = m_sessions.find(client);
+    if (found != m_sessions.end()) {
+        found->second->unsubscribe();
     }
 }
 

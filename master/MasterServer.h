@@ -6,6 +6,7 @@
 #include "EventLog.h"
 #include "Lobby.h"
 #include "MasterConfig.h"
+#include "OutputBuffer.h"
 
 #include <asio.hpp>
 
@@ -38,9 +39,12 @@ class MasterServer : private LobbyOutput {
     void handleLine(ClientId client, std::string_view text);
     void sessionEnded(ClientId client);
     void drop(ClientId client, std::string_view reason) override;
-    // Flushes the session once the current handler is done, together with every other session
-    // that got lines from it: one write per session for all the lines one event produced.
+    // Drops a client that does not read, with a reset: what it would not take is thrown away.
+    void dropNotReading(ClientId client);
+    // Flushes the session once every connection that was readable has been read, together with
+    // every other session that got lines meanwhile: one write per session per round.
     void flushSoon(std::shared_ptr<Session> session);
+    const BroadcastStream& broadcastStream() const { return m_stream; }
 
   private:
     asio::awaitable<void> acceptLoop();
@@ -48,11 +52,15 @@ class MasterServer : private LobbyOutput {
     asio::awaitable<void> timedUserListLoop();
     asio::awaitable<void> signInDeadlineLoop();
     void admit(asio::ip::tcp::socket socket);
+    void scheduleFlush();
+    void flushRound();
     void refuse(asio::ip::tcp::socket& socket, const std::string& address, const char* why);
 
     void send(ClientId client, const SharedLine& line) override;
     void sendToSignedIn(const SharedLine& line) override;
     void userListChanged() override;
+    void signedIn(ClientId client) override;
+    void signedOut(ClientId client) override;
 
     asio::io_context& m_io;
     MasterConfig m_config;
@@ -63,6 +71,10 @@ class MasterServer : private LobbyOutput {
     std::unordered_map<ClientId, std::shared_ptr<Session>> m_sessions;
     std::unordered_map<std::string, std::size_t> m_perAddress;
     std::vector<std::shared_ptr<Session>> m_toFlush;
+    std::vector<std::shared_ptr<Session>> m_flushing;
+    BroadcastStream m_stream;
+    bool m_flushPosted = false;
+    bool m_broadcastPending = false;  // the stream grew since the last round
     ClientId m_nextClient = 1;
     asio::steady_timer m_userListWake;
     asio::steady_timer m_timedUserListTimer;

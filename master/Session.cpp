@@ -4,13 +4,15 @@
 #include "WireText.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace quorvane::master {
 
 namespace {
 
-// Lines per gathered write; the kernel takes at most IOV_MAX buffers at once anyway.
-constexpr std::size_t kMaxLinesPerWrite = 256;
+// Spans per gathered write; the kernel takes at most IOV_MAX buffers at once anyway.
+constexpr std::size_t kMaxSpansPerWrite = 256;
 
 }  // namespace
 
@@ -31,85 +33,117 @@ void Session::start() {
     asio::co_spawn(m_socket.get_executor(), writeLoop(), asio::detached);
 }
 
-void Session::deliver(const SharedLine& line) {
-    if (m_closed) {
+void Session::subscribe(std::uint64_t from) {
+    m_subscribed = true;
+    m_broadcastFrom = from;
+}
+
+void Session::takeBroadcast() {
+    const BroadcastStream& stream = m_server.broadcastStream();
+    if (!m_subscribed || m_broadcastFrom == stream.end()) {
         return;
     }
-    if (m_queuedBytes + line->size() > m_server.config().maxQueuedBytes) {
-        m_server.drop(m_id, "not reading: unsent output over the cap");
-        return;
-    }
-    m_queuedBytes += line->size();
-    m_pending.push_back(line);
-    if (!m_writing && !m_flushQueued) {
+    m_queuedBytes += static_cast<std::size_t>(stream.end() - m_broadcastFrom);
+    stream.spansSince(m_broadcastFrom, m_pending);
+    m_broadcastFrom = stream.end();
+}
+
+void Session::requestFlush() {
+    if (!m_flushQueued) {
         m_flushQueued = true;
         m_server.flushSoon(shared_from_this());
     }
 }
 
+void Session::deliver(const SharedLine& line) {
+    if (m_closed) {
+        return;
+    }
+    takeBroadcast();  // keeps the order in which the lines were sent
+    m_queuedBytes += line->size();
+    m_pending.push_back({line, 0, line->size()});
+    requestFlush();
+}
+
 void Session::deliverUserList(const SharedLine& line) {
+    if (m_closed) {
+        return;
+    }
     // Only a list no write has started on may be replaced.
-    const bool replaceable = m_userListSlot != kNoSlot && m_userListSlot >= m_inFlight &&
-                             !(m_userListSlot == 0 && m_firstOffset > 0);
-    if (replaceable && !m_closed) {
-        SharedLine& queued = m_pending[m_userListSlot];
-        m_queuedBytes = m_queuedBytes - queued->size() + line->size();
-        queued = line;
+    if (m_userListSlot != kNoSlot && m_pending[m_userListSlot].begin == 0) {
+        Span& queued = m_pending[m_userListSlot];
+        m_queuedBytes = m_queuedBytes - queued.size() + line->size();
+        queued = {line, 0, line->size()};
         return;
     }
     deliver(line);
-    if (!m_closed) {
-        m_userListSlot = m_pending.size() - 1;
-    }
+    m_userListSlot = m_pending.size() - 1;
 }
 
-std::vector<asio::const_buffer> Session::queuedBuffers(std::size_t lines) const {
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(lines);
-    for (std::size_t i = 0; i < lines; ++i) {
-        buffers.push_back(asio::buffer(*m_pending[i]) + (i == 0 ? m_firstOffset : 0));
+std::optional<std::size_t> Session::writeSome() {
+    std::array<asio::const_buffer, kMaxSpansPerWrite> buffers;
+    const std::size_t count = std::min(m_pending.size(), kMaxSpansPerWrite);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Span& span = m_pending[i];
+        buffers[i] = asio::buffer(span.data->data() + span.begin, span.size());
     }
-    return buffers;
+    std::error_code error;
+    const std::size_t written =
+        m_socket.write_some(std::span<const asio::const_buffer>(buffers.data(), count), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        return 0;
+    }
+    if (error) {
+        return std::nullopt;
+    }
+    return written;
 }
 
 void Session::consume(std::size_t bytes) {
     std::size_t done = 0;
     while (bytes > 0) {
-        const std::size_t left = m_pending[done]->size() - m_firstOffset;
-        if (bytes < left) {
-            m_firstOffset += bytes;
-            m_queuedBytes -= bytes;
+        Span& span = m_pending[done];
+        const std::size_t take = std::min(bytes, span.size());
+        span.begin += take;
+        bytes -= take;
+        m_queuedBytes -= take;
+        if (span.size() > 0) {
             break;
         }
-        bytes -= left;
-        m_queuedBytes -= left;
-        m_firstOffset = 0;
         ++done;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(done));
-    m_inFlight -= std::min(m_inFlight, done);
     if (m_userListSlot != kNoSlot) {
         m_userListSlot = m_userListSlot >= done ? m_userListSlot - done : kNoSlot;
     }
     if (m_pending.empty() && m_pending.capacity() > 64) {
-        std::vector<SharedLine>().swap(m_pending);  // give back what a burst needed
+        std::vector<Span>().swap(m_pending);  // give back what a burst needed
     }
 }
 
 void Session::flush() {
     m_flushQueued = false;
-    if (m_closed || m_writing || m_pending.empty()) {
+    if (m_closed) {
         return;
     }
-    std::error_code error;
-    const std::size_t written =
-        m_socket.write_some(queuedBuffers(std::min(m_pending.size(), kMaxLinesPerWrite)), error);
-    if (error && error != asio::error::would_block && error != asio::error::try_again) {
+    takeBroadcast();
+    const bool overCap = m_queuedBytes > m_server.config().maxQueuedBytes;
+    // While the writer waits for room, trying again is only worth it to tell a client that
+    // does not read from one that got more than the cap at once.
+    if (m_pending.empty() || (m_writing && !overCap)) {
+        return;
+    }
+    const std::optional<std::size_t> written = writeSome();
+    if (!written) {
         close();
         return;
     }
-    consume(written);
-    if (!m_pending.empty()) {
+    if (*written == 0 && overCap) {
+        m_server.dropNotReading(m_id);
+        return;
+    }
+    consume(*written);
+    if (!m_pending.empty() && !m_writing) {
         // The socket is full: the writer coroutine waits for room.
         m_writing = true;
         m_wake.cancel_one();
@@ -124,6 +158,14 @@ void Session::close() {
     std::error_code ignored;
     m_socket.close(ignored);
     m_wake.cancel();
+    m_pending.clear();
+    m_queuedBytes = 0;
+}
+
+void Session::reset() {
+    std::error_code ignored;
+    m_socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    close();
 }
 
 asio::awaitable<void> Session::readLoop() {
@@ -181,23 +223,25 @@ bool Session::handleReceived(std::size_t bytes) {
 asio::awaitable<void> Session::writeLoop() {
     const auto self = shared_from_this();
     while (!m_closed) {
-        if (!m_writing || m_pending.empty()) {
-            m_writing = false;
-            std::error_code ignored;
+        std::error_code error;
+        if (!m_writing) {
             m_wake.expires_at(asio::steady_timer::time_point::max());
-            co_await m_wake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            co_await m_wake.async_wait(asio::redirect_error(asio::use_awaitable, error));
             continue;
         }
-        m_inFlight = std::min(m_pending.size(), kMaxLinesPerWrite);
-        std::error_code error;
-        const std::size_t written = co_await asio::async_write(
-            m_socket, queuedBuffers(m_inFlight), asio::redirect_error(asio::use_awaitable, error));
+        co_await m_socket.async_wait(asio::ip::tcp::socket::wait_write,
+                                     asio::redirect_error(asio::use_awaitable, error));
         if (error || m_closed) {
+            break;
+        }
+        takeBroadcast();
+        const std::optional<std::size_t> written = writeSome();
+        if (!written) {
             close();
             break;
         }
-        consume(written);
-        m_inFlight = 0;
+        consume(*written);
+        m_writing = !m_pending.empty();
     }
 }
 

@@ -1,18 +1,22 @@
 // One client connection: a reader coroutine that frames lines and hands them to the server, and
-// an output queue of shared, encoded lines. Lines queued while one handler runs are written
-// together right after it, straight from the queue with one gathered write; only what the socket
-// does not take at once is left to a writer coroutine. An idle connection holds no buffers:
-// reads wait for readiness and then use the server's one shared read buffer.
+// the output it still owes the client as spans of shared buffers (see OutputBuffer.h). Output is
+// written once per round of the event loop, after every readable connection has been read, with
+// one gathered write; only what the socket does not take at once is left to a writer coroutine
+// that waits for room. An idle connection holds no buffers: reads wait for readiness and then
+// use the server's one shared read buffer.
 #pragma once
 
 #include "Lobby.h"
+#include "OutputBuffer.h"
 #include "net/LineCodec.h"
 
 #include <asio.hpp>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +31,26 @@ class Session : public std::enable_shared_from_this<Session> {
     Session(MasterServer& server, ClientId id, asio::ip::tcp::socket socket, std::string address);
 
     void start();
-    // Queues a line; a client whose unsent output would pass the cap is dropped instead.
+    // Queues a line of this client's own, after its share of the broadcast stream so far.
     void deliver(const SharedLine& line);
     // Like deliver, but a user list still waiting to be sent is replaced by the newer one: a
     // slow reader gets the latest list, not every list.
     void deliverUserList(const SharedLine& line);
-    // Writes what is queued as far as the socket takes it without waiting.
+    // From now on this client takes its share of every broadcast line; or no longer does.
+    void subscribe(std::uint64_t from);
+    void unsubscribe() { m_subscribed = false; }
+    // Takes the broadcast share and writes what is queued as far as the socket takes it
+    // without waiting. A client with more than the cap unsent whose socket takes nothing at
+    // all is not reading: it is dropped.
     void flush();
     void close();
+    // Closes with a reset, so the kernel frees what it still holds for the client at once.
+    void reset();
 
     ClientId id() const { return m_id; }
     const std::string& address() const { return m_address; }
     Clock::time_point acceptedAt() const { return m_acceptedAt; }
+    std::size_t queuedBytes() const { return m_queuedBytes; }
 
   private:
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
@@ -46,7 +58,10 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::awaitable<void> readLoop();
     asio::awaitable<void> writeLoop();
     bool handleReceived(std::size_t bytes);
-    std::vector<asio::const_buffer> queuedBuffers(std::size_t lines) const;
+    void takeBroadcast();
+    void requestFlush();
+    // One non-blocking gathered write; the bytes the socket took, or nullopt when it failed.
+    std::optional<std::size_t> writeSome();
     void consume(std::size_t bytes);
 
     MasterServer& m_server;
@@ -56,12 +71,12 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::steady_timer m_wake;
     Clock::time_point m_acceptedAt;
     net::LineDecoder m_decoder;
-    std::vector<SharedLine> m_pending;
-    std::size_t m_firstOffset = 0;  // bytes of m_pending.front() already sent
+    std::vector<Span> m_pending;
     std::size_t m_queuedBytes = 0;  // unsent bytes in m_pending
-    std::size_t m_inFlight = 0;     // lines at the front handed to the writer coroutine
+    std::uint64_t m_broadcastFrom = 0;
     std::size_t m_userListSlot = kNoSlot;
-    bool m_writing = false;      // the writer coroutine owns the output until the queue is empty
+    bool m_subscribed = false;
+    bool m_writing = false;      // the socket was full: the writer coroutine waits for room
     bool m_flushQueued = false;  // already on the server's list of sessions to flush
     bool m_closed = false;
 };

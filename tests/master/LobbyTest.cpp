@@ -27,6 +27,8 @@ class RecordingOutput : public LobbyOutput {
     void sendToSignedIn(const SharedLine& line) override { broadcast.push_back(text(line)); }
     void drop(ClientId, std::string_view) override {}
     void userListChanged() override {}
+    void signedIn(ClientId) override {}
+    void signedOut(ClientId) override {}
 
     // What a client got since the last call.
     std::vector<std::string> take(ClientId client) { return std::exchange(sent[client], {}); }

@@ -47,7 +47,47 @@ TEST(MasterDefencesTest, AClientThatNeverReadsIsDroppedWithoutSlowingOthers) {
     }
     EXPECT_EQ(echoes, kLines);
     EXPECT_TRUE(sawSleeperLeave || talker.waitFor("UserListUpdate,1,talker"));
+    // Reset, not closed in order: the server's kernel does not keep what the sleeper never read.
     EXPECT_TRUE(sleeper.closedWithin(5000ms));
+    EXPECT_TRUE(sleeper.wasReset());
+}
+
+TEST(MasterDefencesTest, OneBurstOverTheOutputCapDropsNoReader) {
+    RunningServer server;  // the default cap on unsent output, 256 KiB
+    // 17 users each send one chat line of 16 KB, all at the same moment: every one of them is
+    // owed 17 lines, about 272 KiB, before the server has written a byte.
+    constexpr int kUsers = 17;
+    std::vector<std::unique_ptr<TestClient>> users;
+    for (int i = 0; i < kUsers; ++i) {
+        users.push_back(std::make_unique<TestClient>(server.port()));
+        users.back()->signIn("user" + std::to_string(i + 10));
+    }
+    for (const auto& user : users) {
+        EXPECT_TRUE(user->waitFor("UserListUpdate,17,", true, 10000ms));
+    }
+    // The server is held while the lines are sent, so it finds all of them at once.
+    const std::string text(16384 - 40, 'x');
+    {
+        const auto held = server.hold();
+        for (int i = 0; i < kUsers; ++i) {
+            users[i]->send("Globalchat~user" + std::to_string(i + 10) + "~" + text);
+        }
+    }
+    std::vector<int> received(kUsers, 0);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kUsers; ++i) {
+        readers.emplace_back([&, i] {
+            while (received[i] < kUsers && users[i]->waitFor("Globalchat~user", true, 20000ms)) {
+                ++received[i];
+            }
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(received, std::vector<int>(kUsers, kUsers));
+    users.front()->send("ClientRequestRemoteIP");
+    EXPECT_TRUE(users.front()->waitFor("YourRemoteIP~127.0.0.1"));
 }
 
 TEST(MasterDefencesTest, ChatBeyondTheFloodLimitIsDropped) {

@@ -117,6 +117,14 @@ TEST(MasterServerTest, ChatIsRelayedAsItCameToEveryoneIncludingTheSender) {
         EXPECT_EQ(client->waitFor("Globalchat~", true), "Globalchat~alice~hi~there");
     }
     EXPECT_TRUE(stranger.silentFor(300ms));
+
+    // Lines to everyone and answers to one keep the order in which they were sent.
+    alice.sendRaw("Globalchat~alice~one\r\nClientRequestRemoteIP\r\nGlobalchat~alice~two\r\n");
+    EXPECT_EQ(alice.readLine(), "Globalchat~alice~one");
+    EXPECT_EQ(alice.readLine(), "YourRemoteIP~127.0.0.1");
+    EXPECT_EQ(alice.readLine(), "Globalchat~alice~two");
+    EXPECT_EQ(bob.readLine(), "Globalchat~alice~one");
+    EXPECT_EQ(bob.readLine(), "Globalchat~alice~two");
 }
 
 TEST(MasterServerTest, RoomsAreAdvertisedListedReplacedAndWithdrawn) {

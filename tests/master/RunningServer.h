@@ -41,6 +41,27 @@ class RunningServer {
 
     std::uint16_t port() const { return m_server.port(); }
 
+    // Holds the server's thread until the returned holder is destroyed, so that whatever the
+    // test sends meanwhile is found ready all at once, in one round of its event loop.
+    class Hold {
+      public:
+        explicit Hold(asio::io_context& io) {
+            std::promise<void> started;
+            asio::post(io, [&started, released = m_released.get_future()] {
+                started.set_value();
+                released.wait();
+            });
+            started.get_future().wait();
+        }
+        ~Hold() { m_released.set_value(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        std::promise<void> m_released;
+    };
+    std::unique_ptr<Hold> hold() { return std::make_unique<Hold>(m_io); }
+
   private:
     asio::io_context m_io{1};
     EventLog m_log;

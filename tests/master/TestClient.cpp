@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace quorvane::master::test {
@@ -79,6 +80,7 @@ bool TestClient::fill(std::chrono::steady_clock::time_point deadline) {
     const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
     if (got <= 0) {
         m_eof = true;
+        m_reset = got < 0 && errno == ECONNRESET;
         return false;
     }
     m_buffer.append(chunk, static_cast<std::size_t>(got));

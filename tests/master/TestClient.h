@@ -34,6 +34,8 @@ class TestClient {
                                        std::chrono::milliseconds timeout = 3000ms);
     // True when the server closes the link within the time, reading and discarding lines.
     bool closedWithin(std::chrono::milliseconds timeout = 3000ms);
+    // After the link closed: true when the server reset it instead of closing it in order.
+    bool wasReset() const { return m_reset; }
     // True when nothing at all arrives within the time.
     bool silentFor(std::chrono::milliseconds time);
     void close();
@@ -43,6 +45,7 @@ class TestClient {
 
     int m_socket = -1;
     bool m_eof = false;
+    bool m_reset = false;
     std::string m_buffer;
 };
 
