@@ -116,6 +116,10 @@ void LoadGenerator::handleReadable(std::size_t index) {
             return;
         }
         const bool drained = static_cast<std::size_t>(got) < sizeof buffer;
+        if (index != 0) {
+            ++m_memberReads;
+            m_memberBytes += static_cast<std::uint64_t>(got);
+        }
         m_lastByte = Clock::now();
         std::string& in = m_clients[index].in;
         in.append(buffer, static_cast<std::size_t>(got));

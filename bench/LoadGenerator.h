@@ -47,6 +47,10 @@ class LoadGenerator {
     std::size_t failed() const { return m_failed + (m_openFailed ? 1 : 0); }
     // Chat lines received by every client but 0.
     std::uint64_t chatsReceived() const { return m_chats; }
+    // Reads that returned data, and the bytes they returned, on every client but 0: the bytes
+    // per read show how well the server gathers its lines into few writes.
+    std::uint64_t memberReads() const { return m_memberReads; }
+    std::uint64_t memberBytes() const { return m_memberBytes; }
     // Delays of timestamped chat lines received by clients other than 0, in microseconds.
     std::vector<double>& latencies() { return m_latencies; }
     // A chat text "@T<now in ns>@" padded with "x" to `bytes`.
@@ -81,6 +85,8 @@ class LoadGenerator {
     std::size_t m_signedIn = 0;
     std::size_t m_failed = 0;
     std::uint64_t m_chats = 0;
+    std::uint64_t m_memberReads = 0;
+    std::uint64_t m_memberBytes = 0;
     Clock::time_point m_lastByte = Clock::now();
     std::vector<double> m_latencies;
 };

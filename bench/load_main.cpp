@@ -117,6 +117,7 @@ struct Relay {
     std::uint64_t lines = 0;
     double seconds = 0;
     std::size_t members = 0;
+    double bytesPerRead = 0;
 };
 
 // The sender blasts its lines; done when every member still there has all of them.
@@ -126,6 +127,8 @@ Relay chatRelay(LoadGenerator& generator, const Options& options, const std::str
     relay.members = generator.liveMembers();
     const std::uint64_t expected = static_cast<std::uint64_t>(relay.members) * options.lines;
     const std::uint64_t before = generator.chatsReceived();
+    const std::uint64_t readsBefore = generator.memberReads();
+    const std::uint64_t bytesBefore = generator.memberBytes();
     const auto start = LoadGenerator::Clock::now();
     for (std::size_t i = 0; i < options.lines; ++i) {
         generator.sendChat(text);
@@ -134,6 +137,10 @@ Relay chatRelay(LoadGenerator& generator, const Options& options, const std::str
         generator.runUntil([&] { return generator.chatsReceived() - before >= expected; }, limit);
     relay.seconds = secondsSince(start);
     relay.lines = generator.chatsReceived() - before;
+    const std::uint64_t reads = generator.memberReads() - readsBefore;
+    relay.bytesPerRead = reads == 0 ? 0
+                                    : static_cast<double>(generator.memberBytes() - bytesBefore) /
+                                          static_cast<double>(reads);
     generator.settle(300ms, limit);
     return relay;
 }
@@ -187,11 +194,11 @@ int main(int argc, char** argv) {
     const std::vector<double> delays = latencies(generator, options, text.size(), limit);
     std::printf(
         " kib_per_conn=%.2f live_members=%zu relay_lines=%llu relay_s=%.3f%s "
-        "delivered_lines_per_s=%.0f latency_samples=%zu p50_ms=%.3f p99_ms=%.3f "
-        "max_ms=%.3f\n",
+        "delivered_lines_per_s=%.0f bytes_per_read=%.0f latency_samples=%zu p50_ms=%.3f "
+        "p99_ms=%.3f max_ms=%.3f\n",
         storm.kibPerConnection, relay.members, static_cast<unsigned long long>(relay.lines),
         relay.seconds, relay.done ? "" : "(timeout)",
-        static_cast<double>(relay.lines) / relay.seconds, delays.size(),
+        static_cast<double>(relay.lines) / relay.seconds, relay.bytesPerRead, delays.size(),
         percentile(delays, 0.50) / 1000.0, percentile(delays, 0.99) / 1000.0,
         percentile(delays, 1.0) / 1000.0);
     return 0;

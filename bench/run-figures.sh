@@ -6,17 +6,26 @@
 # ngircd listens with a backlog of 10, so an all-at-once storm makes the kernel drop SYNs and
 # clients retry after 1, 3, 7... seconds; the steady run's pace keeps both servers clear of that.
 # Usage: bench/run-figures.sh [BUILD_DIR] [MEMBER COUNTS...]   (defaults: build, 100 1000 5000)
+# Environment: STORMS=no skips the storm runs; RUNS=K repeats each steady run K times, the
+# servers alternating; MASTER_PORT and IRC_PORT fix the ports (default: random high ports, so
+# runs on a shared machine do not collide).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(100 1000 5000)
+if [ ! -x /usr/sbin/ngircd ]; then
+    echo "run-figures.sh: needs Debian's ngircd (apt-get install ngircd)" >&2
+    exit 1
+fi
 ulimit -n 20000
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-master_port=14445
-irc_port=16667
+master_port="${MASTER_PORT:-$((20000 + RANDOM % 20000))}"
+irc_port="${IRC_PORT:-$((40000 + RANDOM % 20000))}"
+storms="${STORMS:-yes}"
+runs="${RUNS:-1}"
 
 cat >"$work/ngircd.conf" <<CONF
 [Global]
@@ -68,8 +77,14 @@ measure() {
 }
 
 for members in "${counts[@]}"; do
-    for server in master ngircd; do
-        measure "$server" "$members" --storm-only yes --timeout 60
-        measure "$server" "$members" --connect-rate 200 --timeout 120
+    if [ "$storms" = yes ]; then
+        for server in master ngircd; do
+            measure "$server" "$members" --storm-only yes --timeout 60
+        done
+    fi
+    for _ in $(seq "$runs"); do
+        for server in master ngircd; do
+            measure "$server" "$members" --connect-rate 200 --timeout 120
+        done
     done
 done
