@@ -275,60 +275,61 @@ SharedLine Lobby::timedUserListLine() {
     return m_timedUserListLine;
 }
 
-SharedLine Lobby::roomsListLine() {
-    if (m_roomsLine) {
-        return m_roomsLine;
-    }
-    // When the rooms do not all fit in one line, every address gets its first room in before
-    // any gets a second, smaller records first within each round, and a record that does not
-    // fit leaves room for smaller ones after it: a host with big records cannot push the
-    // others out. The rooms chosen are still listed oldest first.
-    std::size_t total = net::kNewRoomsListUpdate.size() + 1 + std::to_string(m_rooms.size()).size();
+std::vector<const Lobby::Room*> Lobby::roomsThatFit() const {
+    const std::size_t header =
+        net::kNewRoomsListUpdate.size() + 1 + std::to_string(m_rooms.size()).size();
+    std::size_t total = header;
+    std::vector<const Room*> rooms;
+    rooms.reserve(m_rooms.size());
     for (const auto& [roomId, room] : m_rooms) {
         total += 1 + room.record.size();
+        rooms.push_back(&room);
     }
-    std::vector<const Room*> listed;
-    listed.reserve(m_rooms.size());
     if (total <= net::kMaxLineText) {
-        for (const auto& [roomId, room] : m_rooms) {
-            listed.push_back(&room);
-        }
-    } else {
-        struct Candidate {
-            std::size_t round;
-            std::size_t bytes;
-            std::uint64_t id;
-            const Room* room;
-        };
-        std::vector<Candidate> candidates;
-        candidates.reserve(m_rooms.size());
-        std::unordered_map<std::string_view, std::size_t> seen;
-        for (const auto& [roomId, room] : m_rooms) {
-            candidates.push_back({seen[room.address]++, room.record.size(), roomId, &room});
-        }
-        std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.round, a.bytes, a.id) < std::tie(b.round, b.bytes, b.id);
-        });
-        std::size_t length =
-            net::kNewRoomsListUpdate.size() + 1 + std::to_string(m_rooms.size()).size();
-        std::vector<std::pair<std::uint64_t, const Room*>> chosen;
-        for (const Candidate& candidate : candidates) {
-            if (length + 1 + candidate.bytes <= net::kMaxLineText) {
-                length += 1 + candidate.bytes;
-                chosen.emplace_back(candidate.id, candidate.room);
-            }
-        }
-        std::sort(chosen.begin(), chosen.end());
-        for (const auto& [roomId, room] : chosen) {
-            listed.push_back(room);
+        return rooms;
+    }
+    // Every address gets its first room in before any gets a second, smaller records first
+    // within each round, and a record that does not fit leaves its place to smaller ones after
+    // it: a few hosts with big records cannot push the others out.
+    struct Candidate {
+        std::size_t round;
+        std::size_t bytes;
+        std::uint64_t id;
+        const Room* room;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(m_rooms.size());
+    std::unordered_map<std::string_view, std::size_t> roomsSeen;
+    for (const auto& [roomId, room] : m_rooms) {
+        candidates.push_back({roomsSeen[room.address]++, room.record.size(), roomId, &room});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.round, a.bytes, a.id) < std::tie(b.round, b.bytes, b.id);
+    });
+    std::size_t length = header;
+    std::vector<std::pair<std::uint64_t, const Room*>> chosen;
+    for (const Candidate& candidate : candidates) {
+        if (length + 1 + candidate.bytes <= net::kMaxLineText) {
+            length += 1 + candidate.bytes;
+            chosen.emplace_back(candidate.id, candidate.room);
         }
     }
-    std::vector<std::string> records;
-    records.reserve(listed.size());
-    for (const Room* room : listed) {
-        records.push_back(room->record);
+    std::sort(chosen.begin(), chosen.end());  // still oldest first
+    rooms.clear();
+    for (const auto& [roomId, room] : chosen) {
+        rooms.push_back(room);
     }
-    m_roomsLine = makeLine(net::buildNewRoomsListUpdate(records).line);
+    return rooms;
+}
+
+SharedLine Lobby::roomsListLine() {
+    if (!m_roomsLine) {
+        std::vector<std::string> records;
+        for (const Room* room : roomsThatFit()) {
+            records.push_back(room->record);
+        }
+        m_roomsLine = makeLine(net::buildNewRoomsListUpdate(records).line);
+    }
     return m_roomsLine;
 }
 

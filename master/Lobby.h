@@ -91,6 +91,8 @@ class Lobby {
     void signOut(ClientId id, Client& client);
     void roomsChanged() { m_roomsLine.reset(); }
     void removeRoom(std::map<std::uint64_t, Room>::iterator room);
+    // The rooms the list carries: all of them when they fit in one line.
+    std::vector<const Room*> roomsThatFit() const;
     TokenBucket& passwordChecksFrom(const std::string& address, Clock::time_point now);
     std::vector<std::string> nicknames() const;
 
