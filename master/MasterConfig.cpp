@@ -91,6 +91,7 @@ const std::map<std::string, Setter>& valueOptions() {
         {"--max-room-record-bytes", unsignedSetter(&MasterConfig::maxRoomRecordBytes, 64, 16384)},
         {"--max-rooms-per-address", unsignedSetter(&MasterConfig::maxRoomsPerAddress, 1, 1000000)},
         {"--signin-timeout", secondsSetter(&MasterConfig::signInTimeout, false)},
+        {"--max-queued-seconds", secondsSetter(&MasterConfig::maxQueuedTime, false)},
         {"--chat-rate", decimalSetter(&MasterConfig::chatRate)},
         {"--chat-burst", decimalSetter(&MasterConfig::chatBurst)},
         {"--password-check-rate", decimalSetter(&MasterConfig::passwordCheckRate)},
@@ -159,7 +160,10 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --password-check-rate N        password checks per second after the burst, per address, and
                                  wrong passwords per second per room (default 1)
   --password-check-burst N       password checks (wrong passwords) allowed at once (default 5)
-  --max-queued-bytes N           unsent output before a client is dropped (default 262144)
+  --max-queued-bytes N           unsent output over which a client whose socket is full is
+                                 dropped (default 262144)
+  --max-queued-seconds SECONDS   time a client may stay over that while still reading a
+                                 little (default 10)
   --max-room-record-bytes N      largest room record listed (default 1024)
   --max-rooms-per-address N      rooms listed at once from one address (default 4)
   --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)

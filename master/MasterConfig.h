@@ -24,6 +24,9 @@ struct MasterConfig {
     // Unsent output before a client is dropped. One read of a flooder's lines can queue up to
     // 64 KiB for every listener at once, so the cap must stay well above that.
     std::size_t maxQueuedBytes = 256 * 1024;
+    // How long a client may stay over that cap while its socket still takes a little of it now
+    // and then: one that reads slower than its share arrives is dropped too.
+    std::chrono::milliseconds maxQueuedTime{10000};
     std::size_t maxRoomRecordBytes = 1024;  // a bigger room would crowd others out of the list
     std::size_t maxRoomsPerAddress = 4;     // rooms listed at once from one remote address
     std::chrono::milliseconds userListInterval{100};

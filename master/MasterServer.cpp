@@ -196,7 +196,7 @@ void MasterServer::dropNotReading(ClientId client) {
         return;
     }
     m_log.line("dropped " + found->second->address() + ": not reading, " +
-               std::to_string(found->second->queuedBytes()) + " bytes unsent and its socket full");
+               std::to_string(found->second->queuedBytes()) + " bytes unsent");
     found->second->reset();
 }
 

@@ -143,11 +143,27 @@ void Session::flush() {
         return;
     }
     consume(*written);
+    if (overCapTooLong()) {
+        m_server.dropNotReading(m_id);
+        return;
+    }
     if (!m_pending.empty() && !m_writing) {
         // The socket is full: the writer coroutine waits for room.
         m_writing = true;
         m_wake.cancel_one();
     }
+}
+
+bool Session::overCapTooLong() {
+    if (m_queuedBytes <= m_server.config().maxQueuedBytes) {
+        m_overCapSince = {};
+        return false;
+    }
+    const auto now = Clock::now();
+    if (m_overCapSince == Clock::time_point{}) {
+        m_overCapSince = now;
+    }
+    return now - m_overCapSince > m_server.config().maxQueuedTime;
 }
 
 void Session::close() {
@@ -241,6 +257,10 @@ asio::awaitable<void> Session::writeLoop() {
             break;
         }
         consume(*written);
+        if (overCapTooLong()) {
+            m_server.dropNotReading(m_id);
+            break;
+        }
         m_writing = !m_pending.empty();
     }
 }

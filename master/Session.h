@@ -41,7 +41,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void unsubscribe() { m_subscribed = false; }
     // Takes the broadcast share and writes what is queued as far as the socket takes it
     // without waiting. A client with more than the cap unsent whose socket takes nothing at
-    // all is not reading: it is dropped.
+    // all is not reading: it is dropped; so is one that stays over the cap for too long.
     void flush();
     void close();
     // Closes with a reset, so the kernel frees what it still holds for the client at once.
@@ -63,6 +63,8 @@ class Session : public std::enable_shared_from_this<Session> {
     // One non-blocking gathered write; the bytes the socket took, or nullopt when it failed.
     std::optional<std::size_t> writeSome();
     void consume(std::size_t bytes);
+    // Notes whether the output is over the cap; true once it has been for too long.
+    bool overCapTooLong();
 
     MasterServer& m_server;
     ClientId m_id;
@@ -74,6 +76,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::vector<Span> m_pending;
     std::size_t m_queuedBytes = 0;  // unsent bytes in m_pending
     std::uint64_t m_broadcastFrom = 0;
+    Clock::time_point m_overCapSince{};  // the epoch while within the cap
     std::size_t m_userListSlot = kNoSlot;
     bool m_subscribed = false;
     bool m_writing = false;      // the socket was full: the writer coroutine waits for room

@@ -6,27 +6,13 @@ namespace quorvane::master {
 namespace {
 
 TEST(MasterConfigTest, OptionsSetTheirValues) {
-    const CommandLine line = parseCommandLine({"--listen",
-                                               "::",
-                                               "--port",
-                                               "0",
-                                               "--accept-version",
-                                               "Quorvex 3837",
-                                               "--accept-version",
-                                               "Quorvex 3838",
-                                               "--max-connections",
-                                               "5000",
-                                               "--max-per-address",
-                                               "8",
-                                               "--signin-timeout",
-                                               "0.25",
-                                               "--chat-rate",
-                                               "0",
-                                               "--user-list-interval",
-                                               "0",
-                                               "--max-rooms-per-address",
-                                               "2",
-                                               "--quiet"});
+    // clang-format off
+    const CommandLine line = parseCommandLine(
+        {"--listen", "::", "--port", "0", "--accept-version", "Quorvex 3837", "--accept-version",
+         "Quorvex 3838", "--max-connections", "5000", "--max-per-address", "8", "--signin-timeout",
+         "0.25", "--chat-rate", "0", "--user-list-interval", "0", "--max-rooms-per-address", "2",
+         "--max-queued-seconds", "2.5", "--quiet"});
+    // clang-format on
     ASSERT_EQ(line.error, "");
     EXPECT_FALSE(line.help);
     EXPECT_EQ(line.config.listenAddress, "::");
@@ -39,6 +25,7 @@ TEST(MasterConfigTest, OptionsSetTheirValues) {
     EXPECT_EQ(line.config.chatRate, 0.0);
     EXPECT_EQ(line.config.userListInterval, std::chrono::milliseconds(0));
     EXPECT_EQ(line.config.maxRoomsPerAddress, 2u);
+    EXPECT_EQ(line.config.maxQueuedTime, std::chrono::milliseconds(2500));
     EXPECT_TRUE(line.config.quiet);
 
     const MasterConfig defaults = parseCommandLine({}).config;
@@ -62,6 +49,7 @@ TEST(MasterConfigTest, UnusableArgumentsAreReported) {
         {"--frobnicate"},
         {"--listen", ""},
         {"--max-rooms-per-address", "0"},
+        {"--max-queued-seconds", "0"},
     };
     for (const auto& arguments : cases) {
         EXPECT_NE(parseCommandLine(arguments).error, "") << arguments.front();

@@ -52,6 +52,39 @@ TEST(MasterDefencesTest, AClientThatNeverReadsIsDroppedWithoutSlowingOthers) {
     EXPECT_TRUE(sleeper.wasReset());
 }
 
+TEST(MasterDefencesTest, AClientThatReadsTooLittleIsDroppedAfterAWhile) {
+    MasterConfig config = testConfig();
+    config.maxQueuedBytes = 64 * 1024;
+    config.maxQueuedTime = 300ms;
+    RunningServer server(config);
+    TestClient trickle(server.port(), "127.0.0.1", 4096);
+    trickle.signIn("trickle");
+    TestClient talker(server.port());
+    talker.signIn("talker");
+    EXPECT_TRUE(talker.waitFor("UserListUpdate,2,trickle,talker"));
+
+    // The trickle reader takes a few KB before each 64 KB batch, so its socket always has a
+    // little room when the server writes, yet its backlog only grows.
+    const std::string text(4000, 't');
+    bool dropped = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (int batch = 0; batch < 2000 && !dropped && std::chrono::steady_clock::now() < deadline;
+         ++batch) {
+        dropped = trickle.readSome() == 0;
+        std::string lines;
+        for (int i = 0; i < 16; ++i) {
+            lines += "Globalchat~talker~" + text + "\r\n";
+        }
+        talker.sendRaw(lines);
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_TRUE(talker.waitFor("Globalchat~talker~", true));
+        }
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(trickle.closedWithin());
+    EXPECT_TRUE(trickle.wasReset());
+}
+
 TEST(MasterDefencesTest, OneBurstOverTheOutputCapDropsNoReader) {
     RunningServer server;  // the default cap on unsent output, 256 KiB
     // 17 users each send one chat line of 16 KB, all at the same moment: every one of them is

@@ -121,6 +121,14 @@ std::optional<std::string> TestClient::waitFor(std::string_view wanted, bool pre
     }
 }
 
+std::size_t TestClient::readSome(std::chrono::milliseconds timeout) {
+    const std::size_t before = m_buffer.size();
+    const bool got = fill(std::chrono::steady_clock::now() + timeout);
+    const std::size_t bytes = got ? m_buffer.size() - before : 0;
+    m_buffer.clear();
+    return bytes;
+}
+
 bool TestClient::closedWithin(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (fill(deadline)) {

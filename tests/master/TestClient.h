@@ -32,6 +32,9 @@ class TestClient {
     // Skips lines until one equals `line` (or starts with it when `prefix`); nullopt on timeout.
     std::optional<std::string> waitFor(std::string_view line, bool prefix = false,
                                        std::chrono::milliseconds timeout = 3000ms);
+    // One read of whatever has arrived (at most the receive buffer), discarded; 0 when nothing
+    // came in time or the link closed.
+    std::size_t readSome(std::chrono::milliseconds timeout = 2000ms);
     // True when the server closes the link within the time, reading and discarding lines.
     bool closedWithin(std::chrono::milliseconds timeout = 3000ms);
     // After the link closed: true when the server reset it instead of closing it in order.
