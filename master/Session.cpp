@@ -11,8 +11,8 @@ namespace quorvane::master {
 
 namespace {
 
-// Spans per gathered write; the kernel takes at most IOV_MAX buffers at once anyway.
-constexpr std::size_t kMaxSpansPerWrite = 256;
+// Spans per gathered write: as many as Asio passes to one system call.
+constexpr std::size_t kMaxSpansPerWrite = 64;
 
 }  // namespace
 
@@ -81,15 +81,23 @@ void Session::deliverUserList(const SharedLine& line) {
 }
 
 std::optional<std::size_t> Session::writeSome() {
-    std::array<asio::const_buffer, kMaxSpansPerWrite> buffers;
-    const std::size_t count = std::min(m_pending.size(), kMaxSpansPerWrite);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Span& span = m_pending[i];
-        buffers[i] = asio::buffer(span.data->data() + span.begin, span.size());
-    }
     std::error_code error;
-    const std::size_t written =
-        m_socket.write_some(std::span<const asio::const_buffer>(buffers.data(), count), error);
+    std::size_t written = 0;
+    if (m_pending.size() == 1) {
+        // The usual case: one span of the broadcast stream or one answer.
+        const Span& span = m_pending.front();
+        written =
+            m_socket.write_some(asio::buffer(span.data->data() + span.begin, span.size()), error);
+    } else {
+        std::array<asio::const_buffer, kMaxSpansPerWrite> buffers;
+        const std::size_t count = std::min(m_pending.size(), kMaxSpansPerWrite);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Span& span = m_pending[i];
+            buffers[i] = asio::buffer(span.data->data() + span.begin, span.size());
+        }
+        written =
+            m_socket.write_some(std::span<const asio::const_buffer>(buffers.data(), count), error);
+    }
     if (error == asio::error::would_block || error == asio::error::try_again) {
         return 0;
     }
