@@ -6,7 +6,7 @@
 
 #include "EventLog.h"
 #include "MasterConfig.h"
-#include "TokenBucket.h"
+#include "net/TokenBucket.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +19,7 @@
 
 namespace quorvane::master {
 
+using net::TokenBucket;
 using ClientId = std::uint64_t;
 // A whole encoded line, CR LF included, shared by every client it goes to.
 using SharedLine = std::shared_ptr<const std::string>;

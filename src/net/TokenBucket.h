@@ -1,5 +1,5 @@
 // A rate limit on what a peer sends: a burst of lines, then a steady rate. The rate and burst
-// are passed in at each take, so the limits live in one settings record, not in every bucket.
+// are passed in at each take, so ten thousand connections do not each carry a copy of them.
 #pragma once
 
 #include <algorithm>
@@ -13,25 +13,45 @@ class TokenBucket {
 
     // True when a line may pass. A rate of zero or less means no limit.
     bool take(Clock::time_point now, double ratePerSecond, double burst) {
-        if (ratePerSecond <= 0) {
-            return true;
-        }
-        if (!m_started) {
-            m_tokens = burst;
-            m_started = true;
-        } else {
-            const std::chrono::duration<double> elapsed = now - m_last;
-            m_tokens = std::min(burst, m_tokens + elapsed.count() * ratePerSecond);
-        }
-        m_last = now;
-        if (m_tokens < 1.0) {
+        if (!ready(now, ratePerSecond, burst)) {
             return false;
         }
-        m_tokens -= 1.0;
+        m_tokens -= ratePerSecond > 0 ? 1.0 : 0.0;
         return true;
     }
 
+    // True when a take would pass, without taking.
+    bool ready(Clock::time_point now, double ratePerSecond, double burst) {
+        if (ratePerSecond <= 0) {
+            return true;
+        }
+        refill(now, ratePerSecond, burst);
+        return m_tokens >= 1.0;
+    }
+
+    // True when the bucket is back to its whole burst, so forgetting it changes nothing.
+    bool full(Clock::time_point now, double ratePerSecond, double burst) const {
+        return ratePerSecond <= 0 || tokensAt(now, ratePerSecond, burst) >= burst;
+    }
+
   private:
+    double tokensAt(Clock::time_point now, double ratePerSecond, double burst) const {
+        if (!m_started) {
+            return burst;
+        }
+        if (now <= m_last) {
+            return m_tokens;
+        }
+        const std::chrono::duration<double> elapsed = now - m_last;
+        return std::min(burst, m_tokens + elapsed.count() * ratePerSecond);
+    }
+
+    void refill(Clock::time_point now, double ratePerSecond, double burst) {
+        m_tokens = tokensAt(now, ratePerSecond, burst);
+        m_started = true;
+        m_last = std::max(m_last, now);
+    }
+
     Clock::time_point m_last{};
     double m_tokens = 0;
     bool m_started = false;
