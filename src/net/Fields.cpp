@@ -47,4 +47,26 @@ std::optional<std::size_t> parseCount(std::string_view text) {
     return value;
 }
 
+std::string joinFields(std::initializer_list<std::string_view> fields) {
+    std::string line;
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) {
+            line.push_back(kFieldSeparator);
+        }
+        line.append(field);
+        first = false;
+    }
+    return line;
+}
+
+std::size_t decimalDigits(std::size_t value) {
+    std::size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
 }  // namespace quorvane::net

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ class Fields {
 
 // Joins fields with "~", no trailing separator.
 std::string joinFields(const std::vector<std::string>& fields, char separator = kFieldSeparator);
+// The same for a message built in place: keyword and values, no trailing separator.
+std::string joinFields(std::initializer_list<std::string_view> fields);
+
+// How many characters the decimal form of a count takes (the counted lists must fit a line).
+std::size_t decimalDigits(std::size_t value);
 
 // Reads a decimal count the way a receiver may trust it: digits only, no sign, and bounded by
 // what the line can actually hold. Returns nullopt when the text is not a number.

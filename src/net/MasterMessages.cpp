@@ -6,28 +6,6 @@ namespace quorvane::net {
 
 namespace {
 
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string line;
-    bool first = true;
-    for (const std::string_view part : parts) {
-        if (!first) {
-            line.push_back(kFieldSeparator);
-        }
-        line.append(part);
-        first = false;
-    }
-    return line;
-}
-
-std::size_t decimalDigits(std::size_t value) {
-    std::size_t digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
 // keyword, count, then as many entries as fit in maxText. The count written is the number of
 // entries carried, or all of them when `countAll`; its width is reserved for the whole list, so
 // a smaller count can only make the line shorter.
@@ -59,15 +37,15 @@ CutList buildCountedList(std::string_view keyword, char separator,
 }  // namespace
 
 std::string buildClientVersionCheck(std::string_view version) {
-    return join({kClientVersionCheck, version});
+    return joinFields({kClientVersionCheck, version});
 }
 
 std::string buildAddNickName(const NickNameLogin& login) {
-    return join({kAddNickName, login.nickname, login.computerName});
+    return joinFields({kAddNickName, login.nickname, login.computerName});
 }
 
 std::string buildGlobalchat(const ChatLine& chat) {
-    return join({kGlobalchat, chat.nickname, chat.text});
+    return joinFields({kGlobalchat, chat.nickname, chat.text});
 }
 
 std::string buildRequestRoomsList() {
@@ -83,8 +61,8 @@ std::string buildClientRequestRemoteIP() {
 }
 
 std::string buildCheckRoomPass(const RoomPassCheck& check) {
-    return join({kCheckRoomPass, check.roomId, check.password, check.sourcePort, check.hostAddress,
-                 check.roomPort});
+    return joinFields({kCheckRoomPass, check.roomId, check.password, check.sourcePort,
+                       check.hostAddress, check.roomPort});
 }
 
 std::string buildWrongVersion() {
@@ -102,7 +80,7 @@ CutList buildUpdateTimedUserList(const std::vector<std::string>& nicknames, std:
 }
 
 std::string buildYourRemoteIP(std::string_view address) {
-    return join({kYourRemoteIP, address});
+    return joinFields({kYourRemoteIP, address});
 }
 
 std::string buildRoomPassIncorrect() {
@@ -110,7 +88,7 @@ std::string buildRoomPassIncorrect() {
 }
 
 std::string buildRoomPassCorrect(const RoomPassAnswer& answer) {
-    return join({kRoomPassCorrect, answer.sourcePort, answer.hostAddress, answer.roomPort});
+    return joinFields({kRoomPassCorrect, answer.sourcePort, answer.hostAddress, answer.roomPort});
 }
 
 std::string parseClientVersionCheck(const Fields& fields) {

@@ -8,28 +8,6 @@ namespace quorvane::net {
 
 namespace {
 
-std::string join(std::initializer_list<std::string_view> parts) {
-    std::string line;
-    bool first = true;
-    for (const std::string_view part : parts) {
-        if (!first) {
-            line.push_back(kFieldSeparator);
-        }
-        line.append(part);
-        first = false;
-    }
-    return line;
-}
-
-std::size_t decimalDigits(std::size_t value) {
-    std::size_t digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
 // keyword "~" n "~", then every field of every row followed by "~". Members rely on that
 // trailing separator, so it is kept even after the last field. Rows are added while they fit in
 // maxText; the count's width is reserved for all rows, so the real count only shortens the line.
@@ -82,8 +60,8 @@ std::string buildClientRequestsRemotePort() {
 }
 
 std::string buildAddUserToList(const MemberIntroduction& member) {
-    return join({kAddUserToList, member.nickname, member.osDescription, member.localAddress,
-                 member.gamePort});
+    return joinFields({kAddUserToList, member.nickname, member.osDescription, member.localAddress,
+                       member.gamePort});
 }
 
 std::string buildClientSentGetGameType() {
@@ -99,23 +77,23 @@ std::string buildClientSentNotReadyMessage() {
 }
 
 std::string buildClientSentTeamChanged(std::string_view team) {
-    return join({kClientSentTeamChanged, team});
+    return joinFields({kClientSentTeamChanged, team});
 }
 
 std::string buildRoomChat(const ChatLine& chat) {
-    return join({kRoomChat, chat.nickname, chat.text});
+    return joinFields({kRoomChat, chat.nickname, chat.text});
 }
 
 std::string buildTCPPing(std::string_view remotePort) {
-    return join({kTCPPing, remotePort});
+    return joinFields({kTCPPing, remotePort});
 }
 
 std::string buildYourRemotePortIs(std::string_view remotePort) {
-    return join({kYourRemotePortIs, remotePort});
+    return joinFields({kYourRemotePortIs, remotePort});
 }
 
 std::string buildYourGameTypeIs(const GameTypeAnswer& answer) {
-    return join({kYourGameTypeIs, answer.sourcePortName, answer.gameType});
+    return joinFields({kYourGameTypeIs, answer.sourcePortName, answer.gameType});
 }
 
 std::string buildRoomIsFull() {
