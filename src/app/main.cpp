@@ -1,5 +1,6 @@
 // Quorvane: the lobby and launcher.
 #include "core/ProgramTitle.h"
+#include "platform/UpnpPortMapper.h"
 #include "shell/Program.h"
 #include "views/ProgramView.h"
 #include "views/QtDialogs.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         QDir(folder).filePath(QString::fromLatin1(quorvane::ConfigStore::kFileName));
     options.workingFolder = folder;
     options.arguments = app.arguments().mid(1);
+    quorvane::platform::UpnpPortMapper portMapper;
+    options.portMapper = &portMapper;
 
     quorvane::QtDialogs dialogs;
     quorvane::Program program(options, dialogs);

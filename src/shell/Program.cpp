@@ -27,6 +27,7 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
       m_masterLink(lobbyOptions.masterAddress, lobbyOptions.masterPort),
       m_lobby(m_config, m_dialogs, m_masterLink, m_joinTarget,
               withUpdaterFolder(std::move(lobbyOptions), m_options.workingFolder)),
+      m_startupPortMapping(m_lobby.log(), m_options.portMapper),
       m_mainWindow(m_config, m_dialogs,
                    {m_lobby, m_networkingWindow, m_sourcePortsWindow, m_roomServerWindow,
                     m_manualJoinWindow},
@@ -60,11 +61,17 @@ void Program::wireLobby() {
     connect(&m_lobby, &Lobby::roomWindowRequested, this, openRoomWindow);
     connect(&m_manualJoinWindow, &ManualJoinWindow::roomWindowRequested, this, openRoomWindow);
     connect(&m_lobby, &Lobby::terminateRequested, this, &Program::TerminateMainThread);
+    connect(&m_mainWindow, &MainWindow::portMappingRequested, &m_startupPortMapping,
+            &StartupPortMapping::run);
     connect(&m_mainWindow, &MainWindow::startupTasksDue, this, [this] {
-        QTimer::singleShot(timing::scaled(timing::kUrlSchemeRegistrationDelay), this,
-                           [this] { m_lobby.WriteToRegistryDiscord(); });
-        QTimer::singleShot(timing::scaled(timing::kLaunchParametersDelay), this,
-                           [this] { m_lobby.CheckLaunchParameters(m_options.arguments); });
+        // The router is asked first; the tasks' own waits begin once it has answered, and the
+        // windows stay live meanwhile.
+        m_startupPortMapping.afterEnd([this] {
+            QTimer::singleShot(timing::scaled(timing::kUrlSchemeRegistrationDelay), this,
+                               [this] { m_lobby.WriteToRegistryDiscord(); });
+            QTimer::singleShot(timing::scaled(timing::kLaunchParametersDelay), this,
+                               [this] { m_lobby.CheckLaunchParameters(m_options.arguments); });
+        });
     });
 }
 

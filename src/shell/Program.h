@@ -9,6 +9,7 @@
 #include "lobby/LobbyOptions.h"
 #include "lobby/ManualJoinWindow.h"
 #include "lobby/MasterLink.h"
+#include "lobby/StartupPortMapping.h"
 #include "room/CreateRoomWindow.h"
 #include "room/RoomChoices.h"
 #include "room/RoomKind.h"
@@ -30,6 +31,9 @@ struct ProgramOptions {
     QString configPath;     // the configuration file
     QString workingFolder;  // made the working directory at start-up; empty: left alone
     QStringList arguments;  // the command line after the program's name
+    // Opens the ports on the router at start-up; null: there is none to ask (tests, unless they
+    // bring their own).
+    platform::PortMapper* portMapper = nullptr;
 };
 
 class Program : public QObject {
@@ -50,6 +54,7 @@ class Program : public QObject {
     JoinTarget& joinTarget() { return m_joinTarget; }
     RoomKind roomKind() const { return m_roomKind; }
     const RoomChoices& roomChoices() const { return m_roomChoices; }
+    StartupPortMapping& startupPortMapping() { return m_startupPortMapping; }
 
     MainWindow& mainWindow() { return m_mainWindow; }
     SourcePortsWindow& sourcePortsWindow() { return m_sourcePortsWindow; }
@@ -77,6 +82,7 @@ class Program : public QObject {
     RoomKind m_roomKind = RoomKind::hDuke;
     RoomChoices m_roomChoices;
     Lobby m_lobby;
+    StartupPortMapping m_startupPortMapping;
     // The windows, in the order they are created at start-up (members are built in this order;
     // the main window only keeps references to the later ones until it is first shown).
     MainWindow m_mainWindow;
