@@ -19,6 +19,10 @@ import realprogram as rp  # noqa: E402
 MAIN_TITLE = "Quorvane Alpha Version 3836"
 NETWORKING_TITLE = "Multiplayer and networking"
 SAVED_SIZE = b"[Window Size]\nMain height=600\nMain width=900\n"
+# A first start as designed, but with the UPnP box unticked: ticked, the real program would look
+# for a router on this machine's real network. Every value start-up reads defaults to what a
+# first start shows.
+FIRST_START = b"[UPnP]\nUPnP Checkbox=0\n"
 
 
 def active_main_window(qa11y, session):
@@ -44,7 +48,7 @@ def text_fields(window, showing):
 
 
 def first_start(qa11y, options):
-    folder, program = rp.program_folder(options.program)
+    folder, program = rp.program_folder(options.program, FIRST_START)
     session = rp.start(qa11y, program)
     try:
         main = active_main_window(qa11y, session)
