@@ -1,6 +1,7 @@
 #include "lobby/StartupPortMapping.h"
 
 #include "elements/MessageLog.h"
+#include "maptransfer/MapTransferProtocol.h"
 
 #include <optional>
 
@@ -30,8 +31,8 @@ std::optional<quint16> parsePort(const QString& text) {
 QList<platform::PortMapping> startupPortMappings(const QString& localAddress,
                                                  const QString& gamePort, const QString& roomPort) {
     using platform::MappedProtocol;
-    const std::optional<quint16> ports[] = {parsePort(roomPort), parsePort(gamePort),
-                                            StartupPortMapping::kMapFilePort};
+    const std::optional<quint16> ports[] = {parsePort(roomPort), parsePort(gamePort), kMapFilePort};
+    // Members reach the map file server over TCP.
     const MappedProtocol protocols[] = {MappedProtocol::Tcp, MappedProtocol::Udp,
                                         MappedProtocol::Tcp};
     QList<platform::PortMapping> mappings;

@@ -28,8 +28,6 @@ class StartupPortMapping : public QObject {
     static constexpr const char* kSuccessLine =
         "Adding all three of the UPnP Ports to the router was successful.";
     static constexpr const char* kDescription = "Form1";
-    // The map file server listens here, and members connect to it over TCP.
-    static constexpr quint16 kMapFilePort = 27020;
     static constexpr int kMappingCount = 3;
 
     // mapper: the router; without one the step ends at once, as on a network without a gateway.
