@@ -19,7 +19,9 @@ export DISPLAY="$display"
 work=$(mktemp -d)
 cp "$program" "$work/"  # its own folder, so it starts from a fresh configuration file
 for run in $(seq "$runs"); do
-    rm -f "$work/quorv.cfg"
+    # Every value as on a first start, but the UPnP box unticked: ticked, the program would look
+    # for a router on this machine's real network.
+    printf '[UPnP]\nUPnP Checkbox=0\n' > "$work/quorv.cfg"
     start=$(date +%s%N)
     "$work/quorvane" >/dev/null 2>&1 &
     pid=$!
