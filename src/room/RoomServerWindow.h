@@ -1,17 +1,135 @@
-// The host's room window: the room server, its members, chat and the launch.
+// The host's room window: the room server, its members, the room's settings, chat, the listing
+// on the master server and the launch. A room is one showing: opening builds the tables afresh,
+// starts listening and lists the room; closing withdraws the listing, drops every member and
+// gives the main window its controls back.
 #pragma once
 
+#include "elements/Button.h"
+#include "elements/Field.h"
+#include "elements/MessageLog.h"
+#include "elements/Table.h"
+#include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
+#include "lobby/RoomAdvertiser.h"
+#include "room/MemberTable.h"
+#include "room/RoomChoices.h"
+#include "room/RoomKind.h"
+#include "room/RoomServer.h"
+#include "settings/MainWindowControls.h"
+
+#include <QTimer>
+
+#include <functional>
 
 namespace quorvane {
+
+class ConfigStore;
+class Dialogs;
+class Lobby;
+class MasterLink;
+class MenuEntry;
 
 class RoomServerWindow : public WindowLogic {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "hDuke Room Server";
+    static constexpr const char* kSizeSection = "Host Room Window Size";
+    static constexpr int kSettingsCaptionWidth = 120;
+    static constexpr int kSettingsValueWidth = 173;
+    static constexpr quint16 kMapFilePort = 27020;
 
-    explicit RoomServerWindow(QObject* parent = nullptr)
-        : WindowLogic(QString::fromLatin1(kTitle), QSize(900, 600), parent) {}
+    struct Shared {
+        ConfigStore& config;
+        Dialogs& dialogs;
+        MenuEntry& mainMenuBar;
+        Lobby& lobby;
+        MasterLink& link;
+        Field& roomPort;  // the networking window's fields, read as they are
+        Field& gamePort;
+        RoomKind& roomKind;
+        RoomChoices& roomChoices;
+    };
+
+    // The map file server the room offers its user map from; the room only starts and stops it.
+    struct MapFileServer {
+        std::function<bool()> isListening;
+        std::function<bool(quint16 port)> listen;
+        std::function<void()> stop;
+    };
+
+    explicit RoomServerWindow(Shared shared, QObject* parent = nullptr);
+    ~RoomServerWindow() override;
+
+    void setMapFileServer(MapFileServer server) { m_mapFileServer = std::move(server); }
+
+    MessageLog& log() { return m_log; }
+    Field& chatEntry() { return m_chatEntry; }
+    Button& sendButton() { return m_send; }
+    MemberTable& members() { return m_members; }
+    Table& settingsList() { return m_settingsList; }
+    TickBox& recordDemo() { return m_recordDemo; }
+    Button& advertiseButton() { return m_advertiser.button(); }
+    Button& changeSettingsButton() { return m_changeSettings; }
+    Button& launchButton() { return m_launch; }
+    RoomServer& server() { return m_server; }
+    RoomAdvertiser& advertiser() { return m_advertiser; }
+
+    const QString& inGame() const { return m_inGame; }
+    bool passwordEnabled() const { return m_passwordEnabled; }
+    bool isReadvertiseTimerRunning() const { return m_readvertise.isActive(); }
+
+    // User actions.
+    void pressSend();  // also Enter in the chat entry
+    void pressAdvertise() { m_advertiser.pressAdvertise(); }
+    void pressLaunch();
+
+    // The master server told us the address it sees for us.
+    void ClientUpdateRemoteIP(const QString& address);
+    // The lobby has come back by itself: a listed room is withdrawn and listed anew, each press
+    // of the button after the reconnection pause.
+    void relistAfterReconnect();
+
+  Q_SIGNALS:
+    // "Launch" was pressed.
+    void launchRequested();
+    // The people of the room may have new addresses: their countries are to be looked up.
+    void countryLookupRequested();
+    // The room's latency probes are due (every probe interval while the room is open).
+    void probeDue();
+
+  protected:
+    void onShown() override;
+    void onClosed() override;
+
+  private:
+    void applySavedSize();
+    void saveSize();
+    void addHostRow();
+    void showSettings();
+    void startMapFileServer();
+    void readvertiseDue();
+    net::RoomAdvertisement listing() const;
+
+    Shared m_shared;
+    MainWindowControls m_mainControls;
+
+    MessageLog m_log;
+    Field m_chatEntry;
+    Button m_send{QStringLiteral("Send")};
+    MemberTable m_members;
+    Table m_settingsList{{QStringLiteral("Settings"), QStringLiteral("Value")}};
+    TickBox m_recordDemo{QStringLiteral("Record Demo"), true};
+    Button m_changeSettings{QStringLiteral("Change Settings"), false};
+    Button m_launch{QStringLiteral("Launch")};
+
+    RoomServer m_server{m_members};
+    RoomAdvertiser m_advertiser;
+    MapFileServer m_mapFileServer;
+
+    QString m_inGame = QStringLiteral("No");
+    bool m_passwordEnabled = false;
+    QTimer m_readvertise;
+    QTimer m_probe;
 };
 
 }  // namespace quorvane

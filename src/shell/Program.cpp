@@ -43,6 +43,9 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
               return kind == RoomKind::NBlood ? m_sourcePortsWindow.publishedBloodUsermaps()
                                               : m_sourcePortsWindow.publishedDuke3dUsermaps();
           }),
+      m_roomServerWindow({m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby, m_masterLink,
+                          m_networkingWindow.roomPortField(), m_networkingWindow.gamePortField(),
+                          m_roomKind, m_roomChoices}),
       m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,

@@ -6,6 +6,7 @@
 #include "views/ManualJoinView.h"
 #include "views/NetworkingView.h"
 #include "views/QtDialogs.h"
+#include "views/RoomServerView.h"
 #include "views/ShellWindowView.h"
 #include "views/SourcePortsView.h"
 #include "views/UsermapsChooserView.h"
@@ -22,7 +23,8 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
                                                               m_mainWindow.get())),
       m_createRoom(
           std::make_unique<CreateRoomView>(program.createRoomWindow(), m_mainWindow.get())),
-      m_roomServer(std::make_unique<ShellWindowView>(program.roomServerWindow())),
+      m_roomServer(
+          std::make_unique<RoomServerView>(program.roomServerWindow(), m_mainWindow.get())),
       m_room(std::make_unique<ShellWindowView>(program.roomWindow())),
       m_manualJoin(
           std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {

@@ -8,6 +8,8 @@
 #include "settings/SettingsFixture.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
 
 namespace quorvane::testing {
 
@@ -70,6 +72,10 @@ class CreateRoomFixture : public SettingsFixture {
     // Sets every kind up and opens the window for kind.
     void open(RoomKind kind) {
         writeCompleteSetups();
+        // "Create room" opens the room server window, which listens on the room port.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        m_program->networkingWindow().roomPortField().setText(QString::number(probe.serverPort()));
         window().chooseCreateRoom(kind);
         ASSERT_TRUE(window().isShown());
     }

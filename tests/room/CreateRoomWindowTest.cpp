@@ -361,7 +361,9 @@ TEST_F(CreateRoomWindowTest, CreateRoomTakesTheChoicesOfItsKindAndHandsOver) {
     EXPECT_TRUE(handedOver);
     EXPECT_FALSE(w.isShown());
     EXPECT_TRUE(m_program->roomServerWindow().isShown());
-    EXPECT_EQ(mainControlsEnabled(), all(false));  // hidden, not closed
+    // Hidden, not closed: the menus and Connect stay locked; the room server window gives the
+    // lobby's chat back.
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, true, false, true}));
     const RoomChoices& c = m_program->roomChoices();
     EXPECT_EQ(c.roomName, "Net room");
     EXPECT_EQ(c.sourcePortName, "NetDuke32");
@@ -401,8 +403,9 @@ TEST_F(CreateRoomWindowTest, CreateRoomTakesTheChoicesOfItsKindAndHandsOver) {
     EXPECT_TRUE(c.spectate);
     EXPECT_EQ(c.netDuke32Options, (std::array<bool, 3>{false, true, false}));
 
-    // NBlood takes name, size, password, port and user map, empties the team and leaves the
-    // Duke fields as the last Duke room set them.
+    // NBlood takes name, size, password, port and user map and empties the team; the room
+    // server window then empties the game type and skill. The other Duke fields stay as the
+    // last Duke room set them.
     m_program->roomServerWindow().close();
     open(RoomKind::NBlood);
     w.roomName().userEdit(QStringLiteral("Blood bath"));
@@ -412,7 +415,8 @@ TEST_F(CreateRoomWindowTest, CreateRoomTakesTheChoicesOfItsKindAndHandsOver) {
     EXPECT_EQ(c.userMap, "None");
     EXPECT_FALSE(c.mapFromBuiltInList);
     EXPECT_EQ(c.team, "");
-    EXPECT_EQ(c.gameType, "Team Dukematch (Special Respawn)");
+    EXPECT_EQ(c.gameType, "");
+    EXPECT_EQ(c.skill, "");
     EXPECT_EQ(c.announcedGameType, "Team Dukematch (Special Respawn)");
     EXPECT_TRUE(c.spectate);
 }

@@ -1,0 +1,235 @@
+#include "room/RoomServerWindow.h"
+
+#include "core/ConfigStore.h"
+#include "core/Timing.h"
+#include "elements/Dialogs.h"
+#include "lobby/Lobby.h"
+#include "platform/LocalAddress.h"
+#include "platform/OsDescription.h"
+#include "room/RoomSettingsBuilder.h"
+
+#include <optional>
+
+namespace quorvane {
+
+namespace {
+
+const QString kHeightKey = QStringLiteral("Main height");
+const QString kWidthKey = QStringLiteral("Main width");
+constexpr QSize kMinimumSize(600, 450);
+// Room passwords are at most this long; the listing never carries more.
+constexpr int kPasswordMaxLength = 38;
+
+std::optional<int> parseInteger(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::string wire(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace
+
+RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
+    : WindowLogic(QString::fromLatin1(kTitle), QSize(900, 600), parent),
+      m_shared(shared),
+      m_mainControls(shared.mainMenuBar, shared.lobby),
+      m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }) {
+    setMinimumSize(kMinimumSize);
+    connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
+    connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
+    connect(&m_server, &RoomServer::memberAdded, this, [this] { Q_EMIT countryLookupRequested(); });
+    connect(&m_server, &RoomServer::listingRefreshed, this, [this] {
+        m_advertiser.StopAdvertising();
+        if (!m_readvertise.isActive()) {
+            m_readvertise.start(timing::scaled(timing::kReadvertise));
+        }
+    });
+    connect(&m_readvertise, &QTimer::timeout, this, &RoomServerWindow::readvertiseDue);
+    connect(&m_probe, &QTimer::timeout, this, &RoomServerWindow::probeDue);
+    connect(&shared.lobby, &Lobby::remoteAddressReceived, this,
+            &RoomServerWindow::ClientUpdateRemoteIP);
+    connect(&shared.lobby, &Lobby::reconnected, this, &RoomServerWindow::relistAfterReconnect);
+}
+
+RoomServerWindow::~RoomServerWindow() = default;
+
+void RoomServerWindow::onShown() {
+    m_probe.start(timing::scaled(timing::kPing));
+    applySavedSize();
+
+    m_chatEntry.clear();
+    m_inGame = QStringLiteral("No");
+    RoomChoices& choices = m_shared.roomChoices;
+    const RoomKind kind = m_shared.roomKind;
+    setTitle(choices.roomName);
+
+    m_settingsList.clear();
+    addHostRow();
+
+    RoomServer::Room room;
+    room.hostNickname = m_shared.lobby.nickname().text();
+    room.sourcePortName = choices.sourcePortName;
+    room.announcedGameType = choices.announcedGameType;
+    room.maxPlayers = choices.maxPlayers.toInt();
+    room.settings = makeRoomSettings(kind, choices, m_members.rowCount());
+    m_server.open(room);  // shows the settings and starts the keep-alive timer
+    m_recordDemo.setShown(kind == RoomKind::hDuke);
+    if (kind == RoomKind::NBlood) {
+        choices.gameType.clear();
+        choices.skill.clear();
+    }
+
+    m_passwordEnabled = choices.passwordEnabled;
+
+    m_shared.lobby.sendButton().setEnabled(true);
+    m_shared.lobby.chatEntry().setEnabled(true);
+
+    if (!m_server.isListening()) {
+        m_log.reset();
+        m_server.listen(m_shared.roomPort.text());
+    }
+    startMapFileServer();
+    // Listed even when nobody can join: the log says why, and the host may mend it.
+    m_advertiser.pressAdvertise();
+}
+
+void RoomServerWindow::applySavedSize() {
+    if (!m_shared.config.exists()) {
+        return;
+    }
+    const QString section = QString::fromLatin1(kSizeSection);
+    const auto height = parseInteger(m_shared.config.readText(section, kHeightKey));
+    if (!height || *height <= 0) {
+        return;
+    }
+    requestResize(QSize(currentSize().width(), *height));
+    const auto width = parseInteger(m_shared.config.readText(section, kWidthKey));
+    if (!width || *width <= 0) {
+        return;
+    }
+    requestResize(QSize(*width, *height));
+}
+
+void RoomServerWindow::addHostRow() {
+    MemberTable::Person host;
+    host.nickname = m_shared.lobby.nickname().text();
+    host.osDescription = platform::OsDescription::ofThisMachine().text();
+    host.remoteAddress = QStringLiteral(" ");  // until the master server tells us
+    host.localAddress = platform::localIPv4Address();
+    host.team = m_shared.roomChoices.team;
+    host.udpPort = m_shared.gamePort.text();
+    m_members.resetWithHost(host);
+}
+
+void RoomServerWindow::showSettings() {
+    m_settingsList.clear();
+    for (const RoomSettingsRow& row : m_server.settings()) {
+        m_settingsList.addRow({row.caption, row.value});
+    }
+}
+
+void RoomServerWindow::startMapFileServer() {
+    if (!m_mapFileServer.listen || (m_mapFileServer.isListening && m_mapFileServer.isListening())) {
+        return;
+    }
+    if (!m_mapFileServer.listen(kMapFilePort)) {
+        m_log.append(QStringLiteral("Your room failed to use TCP port %1.").arg(kMapFilePort));
+        m_log.append(QStringLiteral(
+            "This could cause problems when sending file transfers to other players for "
+            "usermaps."));
+    }
+}
+
+net::RoomAdvertisement RoomServerWindow::listing() const {
+    const RoomChoices& choices = m_shared.roomChoices;
+    const RoomSettings& settings = m_server.settings();
+    net::RoomAdvertisement room;
+    room.hostNickname = wire(m_shared.lobby.nickname().text());
+    room.passwordProtected = m_passwordEnabled ? "1" : "0";
+    room.roomPort = wire(m_shared.roomPort.text());
+    room.roomName = wire(choices.roomName);
+    room.game = m_shared.roomKind == RoomKind::NBlood ? "Blood Game" : "Duke Nukem 3D";
+    room.sourcePort = wire(choices.sourcePortName);
+    room.players = wire(roomPlayersValue(m_members.rowCount(), choices.maxPlayers));
+    room.map = settings.size() > roomrow::kMap ? wire(settings[roomrow::kMap].value) : "";
+    room.gameType = wire(choices.gameType);
+    room.skill = wire(choices.skill);
+    room.inGame = wire(m_inGame);
+    room.password = wire(choices.password.left(kPasswordMaxLength));
+    return room;
+}
+
+void RoomServerWindow::readvertiseDue() {
+    m_readvertise.stop();
+    if (isShown()) {
+        m_advertiser.AdvertiseRoom();
+    }
+}
+
+void RoomServerWindow::pressSend() {
+    if (m_server.ServerRoomSendChatMessageToClientsTyped(m_chatEntry.text())) {
+        m_chatEntry.clear();
+    }
+}
+
+void RoomServerWindow::pressLaunch() {
+    Q_EMIT launchRequested();
+}
+
+void RoomServerWindow::ClientUpdateRemoteIP(const QString& address) {
+    if (isShown() && m_members.rowCount() > 0) {
+        m_members.setCell(0, membercol::kRemoteIps, address);
+    }
+    Q_EMIT countryLookupRequested();
+}
+
+void RoomServerWindow::relistAfterReconnect() {
+    if (!isShown() || !m_advertiser.isListed()) {
+        return;
+    }
+    const quint64 room = showing();
+    const int pause = timing::scaled(timing::kReadvertisePause);
+    QTimer::singleShot(pause, this, [this, room, pause] {
+        if (!isShowing(room)) {
+            return;
+        }
+        pressAdvertise();
+        QTimer::singleShot(pause, this, [this, room] {
+            if (isShowing(room)) {
+                pressAdvertise();
+            }
+        });
+    });
+}
+
+void RoomServerWindow::onClosed() {
+    m_probe.stop();
+    m_readvertise.stop();
+    m_advertiser.StopAdvertising();
+    m_advertiser.forget();
+    m_server.close();
+    if (m_mapFileServer.stop) {
+        m_mapFileServer.stop();
+    }
+    saveSize();
+    // Hidden: the main window is the player's again.
+    m_mainControls.restore();
+}
+
+void RoomServerWindow::saveSize() {
+    const QString section = QString::fromLatin1(kSizeSection);
+    const QSize size = currentSize();
+    const bool saved =
+        m_shared.config.writeText(section, kHeightKey, QString::number(size.height())) &&
+        m_shared.config.writeText(section, kWidthKey, QString::number(size.width()));
+    if (!saved) {
+        m_shared.dialogs.showMessage(title(),
+                                     QStringLiteral("Unable to save to the config file quorv.cfg"),
+                                     Dialogs::Icon::Warning);
+    }
+}
+
+}  // namespace quorvane

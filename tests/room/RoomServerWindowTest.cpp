@@ -1,0 +1,241 @@
+// The room server window's opening, advertising and closing, with the scripted master server
+// and scripted members: the exact lines the master receives, in order, at the test time scale.
+#include "RoomServerWindowFixture.h"
+
+#include "core/ConfigStore.h"
+#include "elements/MenuEntry.h"
+#include "platform/LocalAddress.h"
+#include "platform/OsDescription.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace quorvane::testing {
+namespace {
+
+class RoomServerWindowTest : public RoomServerWindowFixture {};
+
+const QString kStop = QStringLiteral("StopAdvertisingRoom");
+const QString kRemoteIpRequest = QStringLiteral("ClientRequestRemoteIP");
+
+QStringList hostingFailure(const QString& port) {
+    return {QStringLiteral("Your room failed to start on TCP port %1.").arg(port),
+            QStringLiteral("Try enabling UPnP in the \"Settings\" and \"Multiplayer and "
+                           "Networking\" menu, or changing the port number."),
+            QStringLiteral("You may need to forward your ports on your Router, or enable UPnP "
+                           "on your Router settings."),
+            QStringLiteral("Your port could also be in use by another program or not closed "
+                           "properly.")};
+}
+
+TEST_F(RoomServerWindowTest, OpeningAnHDukeRoomShowsItListensAndListsIt) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+
+    EXPECT_EQ(host().title(), "Night");
+    MemberTable& members = host().members();
+    ASSERT_EQ(members.rowCount(), 1);
+    EXPECT_EQ(members.row(0),
+              (QStringList{"", "Host", platform::OsDescription::ofThisMachine().text(), " ",
+                           platform::localIPv4Address(), "", "", "23513", "N/A", ""}));
+    EXPECT_EQ(members.image(0), MemberTable::kReadyIcon);
+    EXPECT_EQ(host().settingsList().rowCount(), 17);
+    EXPECT_EQ(host().settingsList().row(3), (QStringList{"Players", "1/8"}));
+    EXPECT_TRUE(host().recordDemo().isShown());
+    EXPECT_TRUE(host().recordDemo().isTicked());
+    EXPECT_FALSE(host().changeSettingsButton().isEnabled());
+    EXPECT_TRUE(host().launchButton().isEnabled());
+    EXPECT_EQ(host().inGame(), "No");
+    EXPECT_EQ(
+        host().log().lines(),
+        QStringList{QStringLiteral("You are now hosting a room on TCP port %1.").arg(m_roomPort)});
+    EXPECT_TRUE(host().server().isListening());
+
+    // The lobby's chat is usable while hosting; its menus and Connect are not.
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, true, false, true}));
+
+    // The listing, then the two address requests, the second one a pause later.
+    ASSERT_TRUE(waitForRoomLines(2));
+    EXPECT_EQ(roomLines(), (QStringList{advertised("1/8"), kRemoteIpRequest}));
+    EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
+    ASSERT_TRUE(waitForRoomLines(3));
+    EXPECT_EQ(roomLines().last(), kRemoteIpRequest);
+}
+
+TEST_F(RoomServerWindowTest, AnNBloodRoomHasFourRowsNoRecordDemoAndNoGameTypeOrSkill) {
+    signIn();
+    createRoom(RoomKind::NBlood, [](CreateRoomWindow& w) {
+        w.maxPlayers().userChoose(3);  // "4"
+        w.passwordBox().userToggle(true);
+        w.password().userEdit(QStringLiteral("pw"));
+    });
+    EXPECT_EQ(settingsValues(), (QStringList{"Blood Game", "NBlood", "None", "1/4"}));
+    EXPECT_FALSE(host().recordDemo().isShown());
+    EXPECT_TRUE(host().passwordEnabled());
+    EXPECT_EQ(m_program->roomChoices().gameType, "");
+    EXPECT_EQ(m_program->roomChoices().skill, "");
+    EXPECT_TRUE(
+        masterGot(QStringLiteral("AdvertiseRoom~Host~1~%1~Night~Blood Game~NBlood~1/4~None~~~No~pw")
+                      .arg(m_roomPort)));
+}
+
+TEST_F(RoomServerWindowTest, SignedOutTheRoomAsksForALoginAndListsOnceSignedIn) {
+    m_program->start();
+    createRoom(RoomKind::hDuke);
+    EXPECT_EQ(host().log().lastLine(), "You need to login before advertising a room!");
+    EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
+
+    signIn();
+    host().pressAdvertise();
+    ASSERT_TRUE(waitForRoomLines(2));
+    EXPECT_EQ(roomLines(), (QStringList{advertised("1/8"), kRemoteIpRequest}));
+}
+
+TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillListsTheRoom) {
+    signIn();
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::Any, 0));
+    for (const QString& portText :
+         {QString::number(occupant.serverPort()), QString(), QStringLiteral("70000"),
+          QStringLiteral("0"), QStringLiteral("85a1")}) {
+        SCOPED_TRACE(portText.toStdString());
+        open(RoomKind::hDuke);
+        window().roomName().userEdit(QStringLiteral("Night"));
+        m_program->networkingWindow().roomPortField().setText(portText);
+        m_master.clearLines();
+        window().pressCreateRoom();
+
+        EXPECT_EQ(host().log().lines(), hostingFailure(portText));
+        EXPECT_TRUE(host().isShown());
+        EXPECT_FALSE(host().server().isListening());
+        EXPECT_TRUE(waitUntil([&] {
+            return !roomLines()
+                        .filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~")))
+                        .isEmpty();
+        }));
+        ASSERT_TRUE(host().reportCloseRequested());
+    }
+}
+
+TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCount) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(3));
+    // Withdrawn by hand: the next change of membership lists it again all the same.
+    host().pressAdvertise();
+    ASSERT_TRUE(masterGot(kStop));
+    EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
+    m_master.clearLines();
+
+    ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    EXPECT_EQ(host().members().cell(1, membercol::kNicknames), "Ann");
+    EXPECT_EQ(host().members().cell(1, membercol::kRemotePort), ann.port());
+    ASSERT_TRUE(waitForRoomLines(4));
+    EXPECT_EQ(roomLines(),
+              (QStringList{kStop, advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
+    EXPECT_EQ(settingsValues().at(3), "2/8");
+    EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
+
+    m_master.clearLines();
+    ann.close();
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 1; }));
+    ASSERT_TRUE(waitForRoomLines(2));
+    EXPECT_EQ(roomLines().mid(0, 2), (QStringList{kStop, advertised("1/8")}));
+    EXPECT_EQ(settingsValues().at(3), "1/8");
+}
+
+TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheRoomIsOpen) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    QSignalSpy lookups(&host(), &RoomServerWindow::countryLookupRequested);
+    m_master.sendLine(QStringLiteral("YourRemoteIP~203.0.113.7"));
+    ASSERT_TRUE(waitUntil([&] { return lookups.count() == 1; }));
+    EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "203.0.113.7");
+
+    ASSERT_TRUE(host().reportCloseRequested());
+    m_master.sendLine(QStringLiteral("YourRemoteIP~198.51.100.1"));
+    ASSERT_TRUE(waitUntil([&] { return lookups.count() == 2; }));
+    EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "203.0.113.7");
+}
+
+TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndFreesTheLobby) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    host().reportResized(QSize(700, 500));
+    m_master.clearLines();
+
+    ASSERT_TRUE(host().reportCloseRequested());
+    EXPECT_FALSE(host().isShown());
+    EXPECT_TRUE(ann.waitForClosed());
+    EXPECT_FALSE(host().server().isListening());
+    ASSERT_TRUE(waitForRoomLines(1));
+    EXPECT_EQ(roomLines().first(), kStop);
+    EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
+    EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main height"), "500");
+    EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main width"), "700");
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, false, true}));
+    // Nothing of the closed room fires later.
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kReadvertise) * 2));
+    EXPECT_EQ(roomLines().filter(QStringLiteral("Advertis")), QStringList{kStop});
+
+    // The next room opens at the saved size; a bad width keeps the height it read first.
+    host().reportResized(QSize(900, 600));
+    createRoom(RoomKind::hDuke);
+    EXPECT_EQ(host().currentSize(), QSize(700, 500));
+    ASSERT_TRUE(host().reportCloseRequested());
+    ASSERT_TRUE(m_program->config().writeText("Host Room Window Size", "Main height", "480"));
+    ASSERT_TRUE(m_program->config().writeText("Host Room Window Size", "Main width", "wide"));
+    createRoom(RoomKind::hDuke);
+    EXPECT_EQ(host().currentSize(), QSize(700, 480));
+    ASSERT_TRUE(host().reportCloseRequested());
+}
+
+TEST_F(RoomServerWindowTest, ASizeThatCannotBeSavedIsSaidAndTheRoomClosesAllTheSame) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(QFile::remove(configPath()));
+    ASSERT_TRUE(QDir().mkpath(configPath()));  // nothing can be written there now
+    ASSERT_TRUE(host().reportCloseRequested());
+    EXPECT_FALSE(host().server().isListening());
+    ASSERT_EQ(m_dialogs.shown().size(), 1U);
+    EXPECT_EQ(m_dialogs.shown().front().text, "Unable to save to the config file quorv.cfg");
+}
+
+TEST_F(RoomServerWindowTest, HostChatGoesToEveryMemberAndIntoTheLogOnce) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    const QStringList logBefore = host().log().lines();
+    host().pressSend();  // empty entry
+    EXPECT_EQ(host().log().lines(), logBefore);
+
+    ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    host().chatEntry().userEdit(QStringLiteral("gl hf ~ all"));
+    host().pressSend();
+    EXPECT_EQ(host().log().lastLine(), "Host: gl hf ~ all");
+    EXPECT_EQ(host().chatEntry().text(), "");
+    EXPECT_TRUE(ann.waitFor([&] { return !ann.linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
+    EXPECT_EQ(ann.linesOf(QStringLiteral("RoomChat")),
+              QStringList{QStringLiteral("RoomChat~Host~gl hf ~ all")});
+}
+
+TEST_F(RoomServerWindowTest, AListedRoomIsListedAnewAfterTheLobbyReconnectsByItself) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(3));
+    m_master.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !m_program->lobby().isConnected(); }));
+    m_master.clearLines();
+
+    m_program->lobby().ReconnectToServer();
+    auto listings = [&] { return roomLines().filter(QStringLiteral("Advertis")); };
+    ASSERT_TRUE(waitUntil([&] { return listings().size() == 2; }));
+    EXPECT_EQ(listings(), (QStringList{kStop, advertised("1/8")}));
+    EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
