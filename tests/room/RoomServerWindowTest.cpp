@@ -237,5 +237,22 @@ TEST_F(RoomServerWindowTest, AListedRoomIsListedAnewAfterTheLobbyReconnectsByIts
     EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
 }
 
+TEST_F(RoomServerWindowTest, ARoomClosedWhileOfflineDoesNotLeaveTheNextRoomUnlisted) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(1));
+    m_master.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !m_program->lobby().isConnected(); }));
+    ASSERT_TRUE(host().reportCloseRequested());  // the withdrawal cannot be sent
+    EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
+
+    m_program->lobby().pressConnect();
+    ASSERT_TRUE(waitUntil([&] { return m_program->lobby().isConnected(); }));
+    m_master.clearLines();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(1));
+    EXPECT_EQ(roomLines().first(), advertised("1/8"));
+}
+
 }  // namespace
 }  // namespace quorvane::testing
