@@ -1,0 +1,124 @@
+// A room hosted end to end against the real quorvane-master on loopback: one program creates
+// the room, another program's lobby finds it in its rooms list, a scripted member joins it, and
+// the relisting brings the new count to that lobby.
+#include "RoomServerWindowFixture.h"
+
+#include "core/ConfigStore.h"
+#include "lobby/RoomsList.h"
+#include "support/MasterProcess.h"
+
+#include <QDir>
+
+namespace quorvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RoomHostingRealMasterTest : public SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        timing::setTimeScaleForTests(0.05);
+        if (!m_master.start()) {
+            GTEST_SKIP() << "quorvane-master is not built";
+        }
+    }
+    void TearDown() override {
+        m_programs.clear();
+        timing::setTimeScaleForTests(1.0);
+    }
+
+    Program& startProgram(const QString& nickname) {
+        const QString folder = sandboxPath(nickname);
+        QDir().mkpath(folder);
+        LobbyOptions lobby;
+        lobby.masterAddress = QStringLiteral("127.0.0.1");
+        lobby.masterPort = m_master.port();
+        lobby.applicationsFolder = QDir(folder).filePath(QStringLiteral("applications"));
+        lobby.mimeAppsPath = QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+        m_programs.push_back(std::make_unique<Program>(
+            ProgramOptions{QDir(folder).filePath(QStringLiteral("quorv.cfg")), {}, {}}, lobby,
+            m_dialogs));
+        Program& program = *m_programs.back();
+        program.start();
+        program.networkingWindow().nicknameField().userEdit(nickname);
+        program.lobby().pressConnect();
+        EXPECT_TRUE(waitUntil([&] { return program.lobby().isConnected(); }));
+        return program;
+    }
+
+    // The row of the room in the program's rooms list, or an empty list.
+    static QStringList roomRow(Program& program, const QString& roomName) {
+        const Table& rooms = program.lobby().rooms();
+        for (int row = 0; row < rooms.rowCount(); ++row) {
+            if (rooms.cell(row, kRoomNameColumn) == roomName) {
+                return rooms.row(row);
+            }
+        }
+        return {};
+    }
+
+    MasterProcess m_master;
+    ScriptedDialogs m_dialogs;
+    std::vector<std::unique_ptr<Program>> m_programs;
+};
+
+TEST_F(RoomHostingRealMasterTest, AHostedRoomIsListedJoinedAndRelistedWithItsNewCount) {
+    Program& hosting = startProgram(QStringLiteral("Hosting"));
+    const QString folder = sandboxPath(QStringLiteral("Hosting"));
+    writeFile(QStringLiteral("Hosting/hduke.exe"), "x");
+    ASSERT_TRUE(QDir().mkpath(folder + "/duke"));
+    ConfigStore& config = hosting.config();
+    ASSERT_TRUE(config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", folder + "/duke"));
+    ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", folder + "/hduke.exe"));
+    ASSERT_TRUE(config.writeBool("GamePath", "hDuke Checkbox", true));
+    const quint16 roomPort = freeTcpPort();
+    hosting.networkingWindow().roomPortField().setText(QString::number(roomPort));
+
+    CreateRoomWindow& create = hosting.createRoomWindow();
+    create.chooseCreateRoom(RoomKind::hDuke);
+    ASSERT_TRUE(create.isShown());
+    create.roomName().userEdit(QStringLiteral("Wednesday frags"));
+    create.pressCreateRoom();
+    RoomServerWindow& host = hosting.roomServerWindow();
+    ASSERT_TRUE(host.isShown());
+    ASSERT_TRUE(host.server().isListening());
+    // The master server tells the host the address it sees.
+    EXPECT_TRUE(
+        waitUntil([&] { return host.members().cell(0, membercol::kRemoteIps) == "127.0.0.1"; }));
+
+    Program& looking = startProgram(QStringLiteral("Looking"));
+    looking.lobby().pressGetRoomsList();
+    ASSERT_TRUE(waitUntil([&] { return !roomRow(looking, "Wednesday frags").isEmpty(); }));
+    QStringList row = roomRow(looking, "Wednesday frags");
+    EXPECT_FALSE(row[kIdColumn].isEmpty());
+    row[kIdColumn].clear();
+    row[kNotUsedColumn].clear();
+    EXPECT_EQ(row, (QStringList{"", "Wednesday frags", "Duke Nukem 3D", "hDuke", "1/8", "None",
+                                hosting.roomChoices().gameType, hosting.roomChoices().skill, "No",
+                                "", QString::number(roomPort), "127.0.0.1", ""}));
+    EXPECT_EQ(looking.lobby().rooms().image(0), Table::kNoImage);
+
+    ScriptedRoomMember member;
+    ASSERT_TRUE(member.connectTo(roomPort,
+                                 {QStringLiteral("AddUserToList~Ann~Linux 64 bit ~10.0.0.2~23513"),
+                                  QStringLiteral("ClientRequestsRemotePort")}));
+    ASSERT_TRUE(waitUntil([&] { return host.members().rowCount() == 2; }));
+    EXPECT_EQ(host.members().cell(1, membercol::kNicknames), "Ann");
+    EXPECT_EQ(host.members().cell(1, membercol::kRemoteIps), "127.0.0.1");
+    EXPECT_TRUE(member.waitFor([&] {
+        return member.lines().contains(QStringLiteral("YourRemotePortIs~") + member.port());
+    }));
+
+    // The looking lobby refreshes its list by itself; the relisting shows the new count.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStringList current = roomRow(looking, "Wednesday frags");
+            return !current.isEmpty() && current[kPlayersColumn] == "2/8";
+        },
+        10000ms));
+    EXPECT_EQ(host.settingsList().cell(3, 1), "2/8");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
