@@ -8,6 +8,8 @@
 #include "platform/OsDescription.h"
 #include "room/RoomSettingsBuilder.h"
 
+#include <QHostAddress>
+
 #include <optional>
 
 namespace quorvane {
@@ -180,7 +182,11 @@ void RoomServerWindow::pressLaunch() {
 }
 
 void RoomServerWindow::ClientUpdateRemoteIP(const QString& address) {
-    if (isShown() && m_members.rowCount() > 0) {
+    // The cell goes out to every member in the member list: anything but an address (a "~"
+    // would shift the members' columns, a long text would make the line too long for them) is
+    // kept out of it.
+    const bool isAddress = !QHostAddress(address).isNull();
+    if (isShown() && isAddress && m_members.rowCount() > 0) {
         m_members.setCell(0, membercol::kRemoteIps, address);
     }
     Q_EMIT countryLookupRequested();

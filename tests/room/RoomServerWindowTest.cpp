@@ -127,9 +127,11 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
     m_master.clearLines();
 
+    QSignalSpy lookups(&host(), &RoomServerWindow::countryLookupRequested);
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
     EXPECT_EQ(host().members().cell(1, membercol::kNicknames), "Ann");
+    EXPECT_EQ(lookups.count(), 1);  // the newcomer's country
     EXPECT_EQ(host().members().cell(1, membercol::kRemotePort), ann.port());
     ASSERT_TRUE(waitForRoomLines(4));
     EXPECT_EQ(roomLines(),
@@ -152,11 +154,19 @@ TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheR
     m_master.sendLine(QStringLiteral("YourRemoteIP~203.0.113.7"));
     ASSERT_TRUE(waitUntil([&] { return lookups.count() == 1; }));
     EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "203.0.113.7");
+    // The cell goes out to every member: what is not an address stays out of it.
+    for (const char* notAnAddress : {"203.0.113.8,evil", "", "localhost"}) {
+        host().ClientUpdateRemoteIP(QString::fromLatin1(notAnAddress));
+        EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "203.0.113.7");
+    }
+    host().ClientUpdateRemoteIP(QStringLiteral("2001:db8::1"));
+    EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "2001:db8::1");
+    lookups.clear();
 
     ASSERT_TRUE(host().reportCloseRequested());
     m_master.sendLine(QStringLiteral("YourRemoteIP~198.51.100.1"));
-    ASSERT_TRUE(waitUntil([&] { return lookups.count() == 2; }));
-    EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "203.0.113.7");
+    ASSERT_TRUE(waitUntil([&] { return lookups.count() == 1; }));
+    EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "2001:db8::1");
 }
 
 TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndFreesTheLobby) {
@@ -252,6 +262,42 @@ TEST_F(RoomServerWindowTest, ARoomClosedWhileOfflineDoesNotLeaveTheNextRoomUnlis
     createRoom(RoomKind::hDuke);
     ASSERT_TRUE(waitForRoomLines(1));
     EXPECT_EQ(roomLines().first(), advertised("1/8"));
+}
+
+TEST_F(RoomServerWindowTest, TheMapFileServerStartsWithTheRoomAndStopsWithIt) {
+    struct {
+        bool listening = false;
+        bool canListen = false;
+        QVector<quint16> listens;
+        int stops = 0;
+    } files;
+    host().setMapFileServer({[&] { return files.listening; },
+                             [&](quint16 port) {
+                                 files.listens.append(port);
+                                 files.listening = files.canListen;
+                                 return files.canListen;
+                             },
+                             [&] {
+                                 ++files.stops;
+                                 files.listening = false;
+                             }});
+    signIn();
+    createRoom(RoomKind::hDuke);
+    EXPECT_EQ(files.listens, QVector<quint16>{27020});
+    EXPECT_EQ(host().log().lines().mid(1),
+              (QStringList{"Your room failed to use TCP port 27020.",
+                           "This could cause problems when sending file transfers to other "
+                           "players for usermaps."}));
+    EXPECT_TRUE(host().server().isListening());  // the room works all the same
+    ASSERT_TRUE(host().reportCloseRequested());
+    EXPECT_EQ(files.stops, 1);
+
+    files.canListen = true;
+    createRoom(RoomKind::hDuke);
+    EXPECT_EQ(host().log().lines().size(), 1);
+    EXPECT_TRUE(files.listening);
+    ASSERT_TRUE(host().reportCloseRequested());
+    EXPECT_FALSE(files.listening);
 }
 
 }  // namespace
