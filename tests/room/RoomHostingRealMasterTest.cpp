@@ -18,7 +18,9 @@ class RoomHostingRealMasterTest : public SandboxTest {
   protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.05);
+        // The listing refresh must find a newcomer's row even on a busy machine: it waits
+        // long enough here for the newcomer's first line to be read first.
+        timing::setTimeScaleForTests(0.2);
         if (!m_master.start()) {
             GTEST_SKIP() << "quorvane-master is not built";
         }

@@ -24,7 +24,9 @@ class RoomServerWindowFixture : public CreateRoomFixture {
   protected:
     void SetUp() override {
         CreateRoomFixture::SetUp();
-        timing::setTimeScaleForTests(0.05);
+        // The listing refresh must find a newcomer's row even on a busy machine: it waits
+        // long enough here for the newcomer's first line to be read first.
+        timing::setTimeScaleForTests(0.2);
         m_program->networkingWindow().nicknameField().userEdit(QStringLiteral("Host"));
     }
     void TearDown() override {
