@@ -178,6 +178,8 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
                 m_placed = true;
                 move(owner->frameGeometry().center() - rect().center());
             }
+            // The host mostly types here; the members list would otherwise take the focus.
+            m_chatEntry->setFocus();
         },
         Qt::QueuedConnection);
 }
