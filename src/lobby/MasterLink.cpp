@@ -46,6 +46,11 @@ void MasterLink::close() {
     m_closing = true;
     m_attempting = false;
     const bool wasConnected = isConnected();
+    // Lines already sent (a room's withdrawal on the way out) still go; only what the system
+    // will not take at once is dropped with the connection.
+    if (wasConnected) {
+        m_socket.flush();
+    }
     m_socket.abort();
     m_wasConnected = false;
     if (wasConnected) {

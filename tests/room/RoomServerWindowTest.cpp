@@ -300,5 +300,20 @@ TEST_F(RoomServerWindowTest, TheMapFileServerStartsWithTheRoomAndStopsWithIt) {
     EXPECT_FALSE(files.listening);
 }
 
+TEST_F(RoomServerWindowTest, ClosingTheMainWindowWithdrawsTheRoomBeforeItSignsOut) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    ASSERT_TRUE(waitForRoomLines(1));
+    m_master.clearLines();
+
+    ASSERT_TRUE(m_program->mainWindow().reportCloseRequested());
+    EXPECT_FALSE(host().isShown());
+    EXPECT_TRUE(ann.waitForClosed());
+    ASSERT_TRUE(waitForRoomLines(1));
+    EXPECT_EQ(roomLines().first(), kStop);
+}
+
 }  // namespace
 }  // namespace quorvane::testing
