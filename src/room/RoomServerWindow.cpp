@@ -38,7 +38,8 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     : WindowLogic(QString::fromLatin1(kTitle), QSize(900, 600), parent),
       m_shared(shared),
       m_mainControls(shared.mainMenuBar, shared.lobby),
-      m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }) {
+      m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }),
+      m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
@@ -93,7 +94,7 @@ void RoomServerWindow::onShown() {
         m_log.reset();
         m_server.listen(m_shared.roomPort.text());
     }
-    startMapFileServer();
+    m_mapFiles.start(m_mapFilePort);  // logs why when it cannot
     // Listed even when nobody can join: the log says why, and the host may mend it.
     m_advertiser.pressAdvertise();
 }
@@ -130,18 +131,6 @@ void RoomServerWindow::showSettings() {
     m_settingsList.clear();
     for (const RoomSettingsRow& row : m_server.settings()) {
         m_settingsList.addRow({row.caption, row.value});
-    }
-}
-
-void RoomServerWindow::startMapFileServer() {
-    if (!m_mapFileServer.listen || (m_mapFileServer.isListening && m_mapFileServer.isListening())) {
-        return;
-    }
-    if (!m_mapFileServer.listen(kMapFilePort)) {
-        m_log.append(QStringLiteral("Your room failed to use TCP port %1.").arg(kMapFilePort));
-        m_log.append(QStringLiteral(
-            "This could cause problems when sending file transfers to other players for "
-            "usermaps."));
     }
 }
 
@@ -217,9 +206,7 @@ void RoomServerWindow::onClosed() {
     m_advertiser.StopAdvertising();
     m_advertiser.forget();
     m_server.close();
-    if (m_mapFileServer.stop) {
-        m_mapFileServer.stop();
-    }
+    m_mapFiles.stop();
     saveSize();
     // Hidden: the main window is the player's again.
     m_mainControls.restore();

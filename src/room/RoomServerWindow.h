@@ -11,6 +11,7 @@
 #include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
 #include "lobby/RoomAdvertiser.h"
+#include "maptransfer/MapFileServer.h"
 #include "room/MemberTable.h"
 #include "room/RoomChoices.h"
 #include "room/RoomKind.h"
@@ -18,8 +19,6 @@
 #include "settings/MainWindowControls.h"
 
 #include <QTimer>
-
-#include <functional>
 
 namespace quorvane {
 
@@ -36,7 +35,6 @@ class RoomServerWindow : public WindowLogic {
     static constexpr const char* kSizeSection = "Host Room Window Size";
     static constexpr int kSettingsCaptionWidth = 120;
     static constexpr int kSettingsValueWidth = 173;
-    static constexpr quint16 kMapFilePort = 27020;
 
     struct Shared {
         ConfigStore& config;
@@ -50,17 +48,11 @@ class RoomServerWindow : public WindowLogic {
         RoomChoices& roomChoices;
     };
 
-    // The map file server the room offers its user map from; the room only starts and stops it.
-    struct MapFileServer {
-        std::function<bool()> isListening;
-        std::function<bool(quint16 port)> listen;
-        std::function<void()> stop;
-    };
-
     explicit RoomServerWindow(Shared shared, QObject* parent = nullptr);
     ~RoomServerWindow() override;
 
-    void setMapFileServer(MapFileServer server) { m_mapFileServer = std::move(server); }
+    // The port the room's map file server listens on (tests use any free one).
+    void setMapFilePort(quint16 port) { m_mapFilePort = port; }
 
     MessageLog& log() { return m_log; }
     Field& chatEntry() { return m_chatEntry; }
@@ -73,6 +65,7 @@ class RoomServerWindow : public WindowLogic {
     Button& launchButton() { return m_launch; }
     RoomServer& server() { return m_server; }
     RoomAdvertiser& advertiser() { return m_advertiser; }
+    MapFileServer& mapFileServer() { return m_mapFiles; }
 
     const QString& inGame() const { return m_inGame; }
     bool passwordEnabled() const { return m_passwordEnabled; }
@@ -106,7 +99,6 @@ class RoomServerWindow : public WindowLogic {
     void saveSize();
     void addHostRow();
     void showSettings();
-    void startMapFileServer();
     void readvertiseDue();
     net::RoomAdvertisement listing() const;
 
@@ -124,7 +116,8 @@ class RoomServerWindow : public WindowLogic {
 
     RoomServer m_server{m_members};
     RoomAdvertiser m_advertiser;
-    MapFileServer m_mapFileServer;
+    MapFileServer m_mapFiles;
+    quint16 m_mapFilePort = kMapFilePort;
 
     QString m_inGame = QStringLiteral("No");
     bool m_passwordEnabled = false;

@@ -76,6 +76,7 @@ class CreateRoomFixture : public SettingsFixture {
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         m_program->networkingWindow().roomPortField().setText(QString::number(probe.serverPort()));
+        m_program->roomServerWindow().setMapFilePort(0);  // any free port
         window().chooseCreateRoom(kind);
         ASSERT_TRUE(window().isShown());
     }

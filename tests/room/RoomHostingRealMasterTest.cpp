@@ -76,6 +76,7 @@ TEST_F(RoomHostingRealMasterTest, AHostedRoomIsListedJoinedAndRelistedWithItsNew
     ASSERT_TRUE(config.writeBool("GamePath", "hDuke Checkbox", true));
     const quint16 roomPort = freeTcpPort();
     hosting.networkingWindow().roomPortField().setText(QString::number(roomPort));
+    hosting.roomServerWindow().setMapFilePort(0);  // any free port
 
     CreateRoomWindow& create = hosting.createRoomWindow();
     create.chooseCreateRoom(RoomKind::hDuke);

@@ -28,6 +28,7 @@ class RoomServerWindowFixture : public CreateRoomFixture {
         // long enough here for the newcomer's first line to be read first.
         timing::setTimeScaleForTests(0.2);
         m_program->networkingWindow().nicknameField().userEdit(QStringLiteral("Host"));
+        host().setMapFilePort(0);  // any free port
     }
     void TearDown() override {
         m_members.clear();

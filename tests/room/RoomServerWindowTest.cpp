@@ -265,39 +265,25 @@ TEST_F(RoomServerWindowTest, ARoomClosedWhileOfflineDoesNotLeaveTheNextRoomUnlis
 }
 
 TEST_F(RoomServerWindowTest, TheMapFileServerStartsWithTheRoomAndStopsWithIt) {
-    struct {
-        bool listening = false;
-        bool canListen = false;
-        QVector<quint16> listens;
-        int stops = 0;
-    } files;
-    host().setMapFileServer({[&] { return files.listening; },
-                             [&](quint16 port) {
-                                 files.listens.append(port);
-                                 files.listening = files.canListen;
-                                 return files.canListen;
-                             },
-                             [&] {
-                                 ++files.stops;
-                                 files.listening = false;
-                             }});
     signIn();
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::Any, 0));
+    host().setMapFilePort(occupant.serverPort());
     createRoom(RoomKind::hDuke);
-    EXPECT_EQ(files.listens, QVector<quint16>{27020});
     EXPECT_EQ(host().log().lines().mid(1),
-              (QStringList{"Your room failed to use TCP port 27020.",
-                           "This could cause problems when sending file transfers to other "
-                           "players for usermaps."}));
+              (QStringList{
+                  QStringLiteral("Your room failed to use TCP port %1.").arg(occupant.serverPort()),
+                  "This could cause problems when sending file transfers to other "
+                  "players for usermaps."}));
     EXPECT_TRUE(host().server().isListening());  // the room works all the same
     ASSERT_TRUE(host().reportCloseRequested());
-    EXPECT_EQ(files.stops, 1);
 
-    files.canListen = true;
+    host().setMapFilePort(0);
     createRoom(RoomKind::hDuke);
     EXPECT_EQ(host().log().lines().size(), 1);
-    EXPECT_TRUE(files.listening);
+    EXPECT_TRUE(host().mapFileServer().isListening());
     ASSERT_TRUE(host().reportCloseRequested());
-    EXPECT_FALSE(files.listening);
+    EXPECT_FALSE(host().mapFileServer().isListening());
 }
 
 TEST_F(RoomServerWindowTest, ClosingTheMainWindowWithdrawsTheRoomBeforeItSignsOut) {
