@@ -36,6 +36,10 @@ inline constexpr Milliseconds kCloseDelay{500};
 // to the host's map file server and asking it for the map.
 inline constexpr Milliseconds kMapCheckDelay{5000};
 inline constexpr Milliseconds kMapRequestDelay{5000};
+inline constexpr Milliseconds kRoomConnectLimit{3000};
+inline constexpr Milliseconds kCheckGameTypeDelay{4000};
+// The watch's interval while the lost-connection message is open, so it does not fire again.
+inline constexpr Milliseconds kConnectionWatchParked{500000};
 
 // Network limits
 inline constexpr Milliseconds kIcmpEchoTimeout{1000};

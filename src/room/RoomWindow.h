@@ -1,28 +1,182 @@
-// A member's room window: the connection to the host, the members, chat and readiness.
+// A member's room window: the connection to the host, the room's members and settings as the
+// host last sent them, the room chat, the member's ready state and team. The host is untrusted:
+// its lists are cut to what a room can hold, its values are shown as text only, and a flood of
+// list updates is applied as the latest one so the window never falls behind.
 #pragma once
 
+#include "elements/Button.h"
+#include "elements/ChoiceList.h"
+#include "elements/Dialogs.h"
+#include "elements/Field.h"
+#include "elements/MessageLog.h"
+#include "elements/Table.h"
+#include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
 #include "lobby/JoinTarget.h"
+#include "room/MemberTable.h"
+#include "room/RoomLink.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 namespace quorvane {
+
+class ConfigStore;
 
 class RoomWindow : public WindowLogic {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "Room";
+    static constexpr const char* kSizeSection = "Client Room Window Size";
+    static constexpr const char* kUnableToConnect =
+        "Unable to connect to Room! The Host of the room might have a firewall or port forwarding "
+        "issue.";
+    static constexpr const char* kRoomIsFull = "Room is full!";
+    static constexpr const char* kLostConnection = "You have lost the connection to the Room.";
+    static constexpr const char* kConnectedLine = "You are now connected to the Room!";
+    static constexpr const char* kDisconnectedLine = "You have disconnected!";
+    // A room holds at most 16 people; an hDuke room has the most settings rows.
+    static constexpr int kMaxMemberRows = 16;
+    static constexpr int kMaxSettingsRows = 17;
+    // Lines a log keeps; whatever the host sends, the window's memory stays bounded.
+    static constexpr int kMaxLogLines = 5000;
 
-    explicit RoomWindow(QObject* parent = nullptr)
-        : WindowLogic(QString::fromLatin1(kTitle), QSize(900, 600), parent) {}
+    // What the window needs from the rest of the program.
+    struct Context {
+        ConfigStore& config;
+        Dialogs& dialogs;
+        std::function<QString()> nickname;  // the lobby nickname
+        std::function<QString()> gamePort;  // the game port of the networking settings
+        std::function<void(bool enabled)> setMainMenusEnabled;
+    };
+
+    // The map check that runs at opening; it calls done() when it has ended, and "Ready"
+    // becomes usable. Until the map transfer replaces it, the check ends at once.
+    using MapCheck = std::function<void(const JoinTarget& target, std::function<void()> done)>;
+
+    explicit RoomWindow(Context context, QObject* parent = nullptr);
+    ~RoomWindow() override;
 
     // Shows the window for the room a join settled on; the window keeps its own copy.
-    void openFor(const JoinTarget& target) {
-        m_joinTarget = target;
-        show();
-    }
+    void openFor(const JoinTarget& target);
     const JoinTarget& joinTarget() const { return m_joinTarget; }
 
+    void setMapCheck(MapCheck check) { m_mapCheck = std::move(check); }
+
+    MessageLog& roomLog() { return m_roomLog; }
+    MessageLog& rawLog() { return m_rawLog; }
+    Field& chatEntry() { return m_chatEntry; }
+    Button& sendButton() { return m_send; }
+    TickBox& spectatorBox() { return m_spectator; }
+    TickBox& recordDemoBox() { return m_recordDemo; }
+    MemberTable& members() { return m_members; }
+    Table& settings() { return m_settings; }
+    ChoiceList& teamList() { return m_team; }
+    Button& readyButton() { return m_ready; }
+
+    // Which of the source-port-specific controls are shown.
+    bool isSpectatorShown() const { return m_spectatorShown; }
+    bool isRecordDemoShown() const { return m_recordDemoShown; }
+    bool isTeamShown() const { return m_teamShown; }
+
+    bool isReady() const { return m_readyState; }
+    const QString& ownRemotePort() const { return m_ownRemotePort; }
+    const QString& roomSourcePortName() const { return m_sourcePortName; }
+    const QString& announcedGameType() const { return m_announcedGameType; }
+    bool isLinkConnected() const { return m_link != nullptr && m_link->isConnected(); }
+
+    // Set by the member launch while its game runs: settings updates pass over meanwhile.
+    void setMemberGameRunning(bool running) { m_memberGameRunning = running; }
+    bool MemberGameRunning() const { return m_memberGameRunning; }
+
+    // User actions.
+    void pressReady();
+    void pressSend();  // also Enter in the chat entry
+
+    // The tasks the launch and the map transfer call.
+    void SendToServerClientNotReady();
+    void endMapCheck();
+
+  Q_SIGNALS:
+    void controlsChanged();
+    // "TimeToLaunchGame" arrived: the member launch takes over.
+    void launchRequested();
+    // The member list changed: the countries of its people can be looked up.
+    void countryLookupDue();
+    // A "TCPPing" line to be echoed by the latency probe.
+    void tcpPingReceived(const QString& line);
+    // Time to measure the pings of the room's people again.
+    void probeDue();
+
+  protected:
+    void onShown() override;
+    void onClosed() override;
+
   private:
+    void applySize();
+    void saveSize();
+    void applyShownControls(const QString& sourcePortName);
+    void fillTeamsFor(const QString& gameType, bool onlyWhenEmpty);
+    void setTeamChoices(const QStringList& teams);
+
+    void linkConnected();
+    void linkFailed();
+    void dispatch(const QString& line);
+    void scheduleUpdates();
+    void applyPendingUpdates();
+    void appendBounded(MessageLog& log, const QString& line);
+    void connectionWatch();
+
+    // The tasks, each with its own copy of the line that started it.
+    void ClientSendUserInfo();
+    void CheckGameType(quint64 showing);
+    void SendToServerClientReady();
+    void ClientSendTeamSelection(const QString& team);
+    void ClientRoomSendChatMessage();
+    void UpdateClientRoomSettings(const QString& line);
+    void ClientRoomUserListUpdateFromServerRoom(const QString& line);
+    void UpdateClientGameType();
+    void ClientRoomRecieveChatMessage(const QString& line);
+    void ClientUserMapCheckFileTransfer();
+    void ClientRoomGetCountryList();
+
+    Context m_context;
     JoinTarget m_joinTarget;
+    MapCheck m_mapCheck;
+
+    MessageLog m_roomLog;
+    MessageLog m_rawLog;
+    Field m_chatEntry;
+    Button m_send{QStringLiteral("Send")};
+    TickBox m_spectator{QStringLiteral("Be a Spectator"), false};
+    TickBox m_recordDemo{QStringLiteral("Record Demo"), true};
+    MemberTable m_members;
+    Table m_settings{{QStringLiteral("Settings"), QStringLiteral("Value")}};
+    ChoiceList m_team;
+    Button m_ready{QStringLiteral("Ready"), false};
+    bool m_spectatorShown = true;
+    bool m_recordDemoShown = true;
+    bool m_teamShown = true;
+
+    QTimer m_connectionWatch;
+    QTimer m_closeTimer;
+    QTimer m_probeTimer;
+
+    // Created at each opening, disposed of at closing; it may be closing from inside one of
+    // its own signals, so it is deleted later.
+    QPointer<RoomLink> m_link;
+    bool m_readyState = false;
+    QString m_ownRemotePort;
+    QString m_sourcePortName;
+    QString m_announcedGameType;
+    bool m_memberGameRunning = false;
+    // The latest list updates not applied yet; a burst of them is applied once.
+    std::optional<QString> m_pendingSettings;
+    std::optional<QString> m_pendingMembers;
+    bool m_updatesScheduled = false;
 };
 
 }  // namespace quorvane

@@ -46,6 +46,13 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
       m_roomServerWindow({m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby, m_masterLink,
                           m_networkingWindow.roomPortField(), m_networkingWindow.gamePortField(),
                           m_roomKind, m_roomChoices}),
+      m_roomWindow({m_config, m_dialogs, [this] { return m_lobby.nickname().text(); },
+                    [this] {
+                        return m_config.readText(QStringLiteral("Configured Ports"),
+                                                 QStringLiteral("UDPPort"),
+                                                 m_networkingWindow.gamePortField().text());
+                    },
+                    [this](bool enabled) { m_mainWindow.setMenusEnabled(enabled); }}),
       m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,

@@ -1,0 +1,129 @@
+// A member program joining a real room server on loopback: both sides see both people, chat
+// goes both ways, and the member's ready state reaches the host's table.
+#include "core/Timing.h"
+#include "fakes/ScriptedDialogs.h"
+#include "room/MemberTable.h"
+#include "room/RoomServer.h"
+#include "shell/Program.h"
+#include "support/TestSupport.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <memory>
+
+namespace quorvane::testing {
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
+}
+
+RoomSettings hDukeTeamRoom() {
+    const QStringList pairs = {"Game",       "Duke Nukem 3D",
+                               "SourcePort", "hDuke",
+                               "Map",        "E1L1: Hollywood Holocaust",
+                               "Players",    "",
+                               "Game Type",  "Team Dukematch",
+                               "Skill",      "No Monsters",
+                               "Spawn",      "All",
+                               "Connection", "P2P",
+                               "Fraglimit",  "0"};
+    RoomSettings settings;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+        settings.append({pairs[i], pairs[i + 1]});
+    }
+    for (const char* option :
+         {"ForceRespawn", "Disable Pistol", "Disable Coop View", "Disable Changing Teams",
+          "Chronometer", "Special Fragbar", "Srart with all Weapons", "Disable Expander"}) {
+        settings.append({QString::fromLatin1(option), QStringLiteral("Disabled")});
+    }
+    return settings;
+}
+
+class RoomMembershipTest : public SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        timing::setTimeScaleForTests(0.1);
+        m_hostTable.resetWithHost(
+            {"Duke", "Windows 10 64 bit ", " ", "192.168.1.5", "Team 1", QString(), "23513"});
+        RoomServer::Room room;
+        room.hostNickname = "Duke";
+        room.sourcePortName = "hDuke";
+        room.announcedGameType = "Team Dukematch";
+        room.settings = hDukeTeamRoom();
+        QObject::connect(&m_server, &RoomServer::logLine,
+                         [this](const QString& line) { m_hostLog.append(line); });
+        m_server.open(room);
+        ASSERT_TRUE(m_server.listen(QString::number(freePort())));
+
+        m_member = std::make_unique<Program>(
+            ProgramOptions{sandboxPath("quorv.cfg"), sandboxPath(), {}}, m_dialogs);
+        m_member->lobby().nickname().setText("Alice");
+    }
+    void TearDown() override {
+        m_member->roomWindow().close();
+        m_server.close();
+        timing::setTimeScaleForTests(1.0);
+    }
+
+    ScriptedDialogs m_dialogs;
+    MemberTable m_hostTable;
+    RoomServer m_server{m_hostTable};
+    QStringList m_hostLog;
+    std::unique_ptr<Program> m_member;
+};
+
+TEST_F(RoomMembershipTest, MemberJoinsChatsAndGetsReady) {
+    // The lobby's join settles on a target and asks for the room window.
+    m_member->joinTarget() = {"127.0.0.1", QString::number(m_server.port()), "hDuke", "7", {}};
+    Q_EMIT m_member->lobby().roomWindowRequested();
+    RoomWindow& room = m_member->roomWindow();
+    ASSERT_TRUE(room.isShown());
+
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 2; }));
+    EXPECT_EQ(m_hostTable.cell(1, membercol::kNicknames), "Alice");
+    ASSERT_TRUE(waitUntil([&] { return room.members().rowCount() == 2; }));
+    EXPECT_EQ(room.members().cell(0, membercol::kNicknames), "Duke");
+    EXPECT_EQ(room.members().cell(1, membercol::kNicknames), "Alice");
+    ASSERT_TRUE(waitUntil([&] { return !room.ownRemotePort().isEmpty(); }));
+    EXPECT_EQ(room.ownRemotePort(), m_hostTable.cell(1, membercol::kRemotePort));
+    // The host's listing refresh counts the member in.
+    ASSERT_TRUE(waitUntil([&] { return room.settings().cell(3, 1) == "2/8"; }));
+    EXPECT_EQ(room.settings().rowCount(), 17);
+    // The menus are locked while in the room.
+    for (MenuEntry* menu : m_member->mainWindow().menuBar().entries()) {
+        EXPECT_FALSE(menu->isEnabled());
+    }
+
+    // Chat both ways; the member's own line comes back through the host.
+    room.chatEntry().userEdit("hi Duke");
+    room.pressSend();
+    ASSERT_TRUE(waitUntil([&] { return room.roomLog().lines().contains("Alice: hi Duke"); }));
+    EXPECT_TRUE(m_hostLog.contains("Alice: hi Duke"));
+    ASSERT_TRUE(m_server.ServerRoomSendChatMessageToClientsTyped("hi Alice"));
+    ASSERT_TRUE(waitUntil([&] { return room.roomLog().lines().contains("Duke: hi Alice"); }));
+
+    ASSERT_TRUE(waitUntil([&] { return room.readyButton().isEnabled(); }));
+    room.pressReady();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.image(1) == MemberTable::kReadyIcon; }));
+    ASSERT_TRUE(waitUntil([&] { return room.members().image(1) == MemberTable::kReadyIcon; }));
+
+    ASSERT_TRUE(waitUntil([&] { return room.teamList().entries().size() == 9; }));
+    room.teamList().userChoose(1);
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.cell(1, membercol::kTeam) == "Team 2"; }));
+
+    // Leaving: the host's table loses the member, the menus come back.
+    room.close();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 1; }));
+    for (MenuEntry* menu : m_member->mainWindow().menuBar().entries()) {
+        EXPECT_TRUE(menu->isEnabled());
+    }
+    EXPECT_TRUE(m_dialogs.texts().isEmpty());
+}
+
+}  // namespace
+}  // namespace quorvane::testing
