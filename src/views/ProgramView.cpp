@@ -7,6 +7,7 @@
 #include "views/NetworkingView.h"
 #include "views/QtDialogs.h"
 #include "views/RoomServerView.h"
+#include "views/RoomView.h"
 #include "views/ShellWindowView.h"
 #include "views/SourcePortsView.h"
 #include "views/UsermapsChooserView.h"
@@ -25,7 +26,7 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
           std::make_unique<CreateRoomView>(program.createRoomWindow(), m_mainWindow.get())),
       m_roomServer(
           std::make_unique<RoomServerView>(program.roomServerWindow(), m_mainWindow.get())),
-      m_room(std::make_unique<ShellWindowView>(program.roomWindow())),
+      m_room(std::make_unique<RoomView>(program.roomWindow(), m_mainWindow.get())),
       m_manualJoin(
           std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {
     dialogs.setParentWindow(m_mainWindow.get());

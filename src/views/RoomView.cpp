@@ -1,0 +1,210 @@
+#include "views/RoomView.h"
+
+#include "room/MemberTable.h"
+#include "room/RoomWindow.h"
+#include "views/Binders.h"
+#include "views/WindowBinding.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kLocationWidth = 320;
+constexpr int kSettingsCaptionWidth = 120;
+constexpr int kSettingsValueWidth = 173;
+
+// The ready-state pictures of the members list: a green tick for ready, a red cross for not.
+QIcon readyIcon(bool ready) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ready ? QColor(40, 160, 60) : QColor(200, 50, 40));
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (ready) {
+        painter.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5)}));
+    } else {
+        painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        painter.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+    return QIcon(pixmap);
+}
+
+QTableView* makeList(QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->setShowGrid(false);
+    view->setIconSize(QSize(16, 16));
+    return view;
+}
+
+// Sends the chat line on Enter and keeps the key from the field.
+class ChatEnterFilter : public QObject {
+  public:
+    ChatEnterFilter(RoomWindow& logic, QObject* parent) : QObject(parent), m_logic(logic) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_logic.pressSend();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    RoomWindow& m_logic;
+};
+
+// A team is chosen from the opened list only: typed characters would pick an entry by its
+// first letter and the arrow keys would step through them, so both are dropped; Delete beeps.
+class TeamKeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+                case Qt::Key_Delete:
+                    QApplication::beep();
+                    return true;
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                case Qt::Key_PageUp:
+                case Qt::Key_PageDown:
+                case Qt::Key_Home:
+                case Qt::Key_End:
+                    // Alt+Down opens the list, the one way in from the keyboard.
+                    return !(key->modifiers() & Qt::AltModifier);
+                default:
+                    if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                        key->key() != Qt::Key_Space) {
+                        return true;
+                    }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+RoomView::RoomView(RoomWindow& logic, QWidget* owner)
+    : QWidget(nullptr, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    m_members = makeList(this);
+    m_members->setAccessibleName(QStringLiteral("Members"));
+    bindTable(m_members, logic.members(),
+              {readyIcon(true), readyIcon(false)});  // MemberTable's icons 0 and 1
+    for (int column = 0; column < membercol::kCount; ++column) {
+        if (membercol::kWidths[column] > 0) {
+            m_members->setColumnWidth(column, membercol::kWidths[column]);
+        }
+    }
+    m_members->setColumnWidth(membercol::kReady, 44);
+    m_members->setColumnWidth(membercol::kLocation, kLocationWidth);
+    layout->addWidget(m_members, 2);
+
+    auto* middle = new QHBoxLayout;
+    m_roomLog = new QPlainTextEdit(this);
+    m_roomLog->setReadOnly(true);
+    m_roomLog->setAccessibleName(QStringLiteral("Room log"));
+    bindMessageLog(m_roomLog, logic.roomLog());
+    middle->addWidget(m_roomLog, 3);
+
+    auto* side = new QVBoxLayout;
+    m_settings = makeList(this);
+    m_settings->setAccessibleName(QStringLiteral("Room settings"));
+    bindTable(m_settings, logic.settings());
+    m_settings->setColumnWidth(0, kSettingsCaptionWidth);
+    m_settings->setColumnWidth(1, kSettingsValueWidth);
+    m_settings->setMinimumWidth(kSettingsCaptionWidth + kSettingsValueWidth + 24);
+    side->addWidget(m_settings, 1);
+
+    m_spectator = new QCheckBox(this);
+    bindTickBox(m_spectator, logic.spectatorBox());
+    side->addWidget(m_spectator);
+    m_recordDemo = new QCheckBox(this);
+    bindTickBox(m_recordDemo, logic.recordDemoBox());
+    side->addWidget(m_recordDemo);
+
+    auto* teamRow = new QHBoxLayout;
+    m_teamLabel = new QLabel(QStringLiteral("Select team:"), this);
+    m_team = new QComboBox(this);
+    m_team->setContextMenuPolicy(Qt::NoContextMenu);
+    m_team->installEventFilter(new TeamKeyFilter(m_team));
+    m_teamLabel->setBuddy(m_team);
+    bindChoiceList(m_team, logic.teamList());
+    teamRow->addWidget(m_teamLabel);
+    teamRow->addWidget(m_team, 1);
+    side->addLayout(teamRow);
+
+    m_ready = new QPushButton(this);
+    bindButton(m_ready, logic.readyButton());
+    connect(m_ready, &QPushButton::clicked, &logic, [&logic] { logic.pressReady(); });
+    side->addWidget(m_ready);
+    middle->addLayout(side, 2);
+    layout->addLayout(middle, 3);
+
+    auto* chatRow = new QHBoxLayout;
+    m_chatEntry = new QLineEdit(this);
+    m_chatEntry->setAccessibleName(QStringLiteral("Chat message"));
+    bindField(m_chatEntry, logic.chatEntry());
+    m_chatEntry->installEventFilter(new ChatEnterFilter(logic, m_chatEntry));
+    m_send = new QPushButton(this);
+    bindButton(m_send, logic.sendButton());
+    connect(m_send, &QPushButton::clicked, &logic, [&logic] { logic.pressSend(); });
+    chatRow->addWidget(m_chatEntry, 1);
+    chatRow->addWidget(m_send);
+    layout->addLayout(chatRow);
+
+    syncShownControls(logic);
+    connect(&logic, &RoomWindow::controlsChanged, this,
+            [this, &logic] { syncShownControls(logic); });
+
+    WindowBinding::bind(this, logic);
+    setMinimumSize(logic.minimumSize());
+    resize(logic.designedSize());
+    connect(&logic, &WindowLogic::showRequested, this, [this, owner] {
+        if (owner != nullptr) {
+            move(owner->frameGeometry().center() - rect().center());
+        }
+    });
+}
+
+void RoomView::syncShownControls(const RoomWindow& logic) {
+    m_spectator->setVisible(logic.isSpectatorShown());
+    m_recordDemo->setVisible(logic.isRecordDemoShown());
+    m_teamLabel->setVisible(logic.isTeamShown());
+    m_team->setVisible(logic.isTeamShown());
+}
+
+}  // namespace quorvane
