@@ -223,8 +223,11 @@ TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
     QVector<qint64> progress;
     QObject::connect(&alice.lobby().fileTransfers(), &ProgressBar::changed,
                      [&] { progress.append(alice.lobby().fileTransfers().value()); });
+    // Nothing listens on the advertised room ports, so the room window closes again soon after
+    // opening: its showings are counted rather than caught while open.
+    const quint64 showings = alice.roomWindow().showing();
     alice.lobby().doubleClickRoom(open);
-    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().isShown(); }, 10000ms));
+    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().showing() == showings + 1; }, 10000ms));
     EXPECT_EQ(readFile(QStringLiteral("alice/blood/cryptic.map")), map);
     EXPECT_TRUE(progress.contains(map.size()));
     EXPECT_EQ(alice.lobby().fileTransfers().maximum(), 0);  // empty again
@@ -241,10 +244,10 @@ TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
             QStringLiteral("Unable to join the room as the password you entered was incorrect!"));
     }));
     pumpEvents(200ms);
-    EXPECT_FALSE(alice.roomWindow().isShown());
+    EXPECT_EQ(alice.roomWindow().showing(), showings + 1);
     m_dialogs.queueText(QStringLiteral("opensesame"));
     alice.lobby().doubleClickRoom(locked);
-    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().isShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return alice.roomWindow().showing() == showings + 2; }));
     EXPECT_EQ(alice.roomWindow().joinTarget().hostAddress, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(alice.roomWindow().joinTarget().roomPort, QStringLiteral("8700"));
     EXPECT_EQ(alice.roomWindow().joinTarget().sourcePort, QStringLiteral("hDuke"));

@@ -183,8 +183,12 @@ TEST_F(RoomWindowTest, OwnChatLineAppearsOnlyWhenRelayedBack) {
 
     hostSays({"RoomChat~Alice~hi", "PingPong", "SomethingNew~1~2"});
     EXPECT_EQ(m_window->roomLog().lines().filter("Alice:"), QStringList{"Alice: hi"});
-    // Empty text sends nothing.
+    // Empty text sends nothing; a text too long for one line is not sent and stays.
     m_window->pressSend();
+    const QString overlong(20000, u'x');
+    m_window->chatEntry().userEdit(overlong);
+    m_window->pressSend();
+    EXPECT_EQ(m_window->chatEntry().text(), overlong);
     hostSays({});
     EXPECT_EQ(m_host.lines().filter("RoomChat").size(), 1);
 }
