@@ -172,17 +172,18 @@ void RoomWindow::saveSize() {
 }
 
 void RoomWindow::applyShownControls(const QString& sourcePortName) {
+    bool hDukeOnly = false;
+    bool team = false;
     if (sourcePortName == kHDuke) {
-        m_spectatorShown = m_recordDemoShown = m_teamShown = true;
+        hDukeOnly = team = true;
     } else if (sourcePortName == kNetDuke32) {
-        m_spectatorShown = m_recordDemoShown = false;
-        m_teamShown = true;
-    } else if (sourcePortName == kNBlood) {
-        m_spectatorShown = m_recordDemoShown = m_teamShown = false;
-    } else {
+        team = true;
+    } else if (sourcePortName != kNBlood) {
         return;
     }
-    Q_EMIT controlsChanged();
+    m_spectator.setShown(hDukeOnly);
+    m_recordDemo.setShown(hDukeOnly);
+    m_team.setShown(team);
 }
 
 void RoomWindow::setTeamChoices(const QStringList& names) {

@@ -77,11 +77,6 @@ class RoomWindow : public WindowLogic {
     ChoiceList& teamList() { return m_team; }
     Button& readyButton() { return m_ready; }
 
-    // Which of the source-port-specific controls are shown.
-    bool isSpectatorShown() const { return m_spectatorShown; }
-    bool isRecordDemoShown() const { return m_recordDemoShown; }
-    bool isTeamShown() const { return m_teamShown; }
-
     bool isReady() const { return m_readyState; }
     const QString& ownRemotePort() const { return m_ownRemotePort; }
     const QString& roomSourcePortName() const { return m_sourcePortName; }
@@ -101,7 +96,6 @@ class RoomWindow : public WindowLogic {
     void endMapCheck();
 
   Q_SIGNALS:
-    void controlsChanged();
     // "TimeToLaunchGame" arrived: the member launch takes over.
     void launchRequested();
     // The member list changed: the countries of its people can be looked up.
@@ -157,9 +151,6 @@ class RoomWindow : public WindowLogic {
     Table m_settings{{QStringLiteral("Settings"), QStringLiteral("Value")}};
     ChoiceList m_team;
     Button m_ready{QStringLiteral("Ready"), false};
-    bool m_spectatorShown = true;
-    bool m_recordDemoShown = true;
-    bool m_teamShown = true;
 
     QTimer m_connectionWatch;
     QTimer m_closeTimer;

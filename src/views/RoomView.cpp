@@ -3,6 +3,8 @@
 #include "room/MemberTable.h"
 #include "room/RoomWindow.h"
 #include "views/Binders.h"
+#include "views/KeyFilters.h"
+#include "views/MemberIcons.h"
 #include "views/WindowBinding.h"
 
 #include <QApplication>
@@ -13,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -26,25 +27,6 @@ namespace {
 constexpr int kLocationWidth = 320;
 constexpr int kSettingsCaptionWidth = 120;
 constexpr int kSettingsValueWidth = 173;
-
-// The ready-state pictures of the members list: a green tick for ready, a red cross for not.
-QIcon readyIcon(bool ready) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ready ? QColor(40, 160, 60) : QColor(200, 50, 40));
-    painter.drawEllipse(QRectF(1, 1, 14, 14));
-    painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (ready) {
-        painter.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5)}));
-    } else {
-        painter.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-        painter.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
-    }
-    return QIcon(pixmap);
-}
 
 QTableView* makeList(QWidget* parent) {
     auto* view = new QTableView(parent);
@@ -79,34 +61,17 @@ class ChatEnterFilter : public QObject {
     RoomWindow& m_logic;
 };
 
-// A team is chosen from the opened list only: typed characters would pick an entry by its
-// first letter and the arrow keys would step through them, so both are dropped; Delete beeps.
-class TeamKeyFilter : public QObject {
+// Delete has nothing to delete in a list that refuses typing: it beeps and goes no further.
+class DeleteBeepFilter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            switch (key->key()) {
-                case Qt::Key_Delete:
-                    QApplication::beep();
-                    return true;
-                case Qt::Key_Up:
-                case Qt::Key_Down:
-                case Qt::Key_PageUp:
-                case Qt::Key_PageDown:
-                case Qt::Key_Home:
-                case Qt::Key_End:
-                    // Alt+Down opens the list, the one way in from the keyboard.
-                    return !(key->modifiers() & Qt::AltModifier);
-                default:
-                    if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-                        key->key() != Qt::Key_Space) {
-                        return true;
-                    }
-            }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            QApplication::beep();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -122,8 +87,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
 
     m_members = makeList(this);
     m_members->setAccessibleName(QStringLiteral("Members"));
-    bindTable(m_members, logic.members(),
-              {readyIcon(true), readyIcon(false)});  // MemberTable's icons 0 and 1
+    bindTable(m_members, logic.members(), MemberIcons().icons());
     for (int column = 0; column < membercol::kCount; ++column) {
         if (membercol::kWidths[column] > 0) {
             m_members->setColumnWidth(column, membercol::kWidths[column]);
@@ -160,7 +124,8 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     m_teamLabel = new QLabel(QStringLiteral("Select team:"), this);
     m_team = new QComboBox(this);
     m_team->setContextMenuPolicy(Qt::NoContextMenu);
-    m_team->installEventFilter(new TeamKeyFilter(m_team));
+    refuseTyping(m_team);
+    m_team->installEventFilter(new DeleteBeepFilter(m_team));
     m_teamLabel->setBuddy(m_team);
     bindChoiceList(m_team, logic.teamList());
     teamRow->addWidget(m_teamLabel);
@@ -186,9 +151,10 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     chatRow->addWidget(m_send);
     layout->addLayout(chatRow);
 
-    syncShownControls(logic);
-    connect(&logic, &RoomWindow::controlsChanged, this,
-            [this, &logic] { syncShownControls(logic); });
+    // The label comes and goes with its list.
+    auto syncTeamLabel = [this, &logic] { m_teamLabel->setVisible(logic.teamList().isShown()); };
+    syncTeamLabel();
+    connect(&logic.teamList(), &ChoiceList::changed, m_teamLabel, syncTeamLabel);
 
     WindowBinding::bind(this, logic);
     setMinimumSize(logic.minimumSize());
@@ -198,13 +164,6 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
             move(owner->frameGeometry().center() - rect().center());
         }
     });
-}
-
-void RoomView::syncShownControls(const RoomWindow& logic) {
-    m_spectator->setVisible(logic.isSpectatorShown());
-    m_recordDemo->setVisible(logic.isRecordDemoShown());
-    m_teamLabel->setVisible(logic.isTeamShown());
-    m_team->setVisible(logic.isTeamShown());
 }
 
 }  // namespace quorvane

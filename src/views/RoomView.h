@@ -34,8 +34,6 @@ class RoomView : public QWidget {
     QPushButton* readyButton() const { return m_ready; }
 
   private:
-    void syncShownControls(const RoomWindow& logic);
-
     QTableView* m_members = nullptr;
     QTableView* m_settings = nullptr;
     QPlainTextEdit* m_roomLog = nullptr;

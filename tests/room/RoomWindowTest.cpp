@@ -309,9 +309,9 @@ TEST_F(RoomWindowTest, ShownControlsFollowTheSourcePort) {
     for (const ControlsCase& c : cases) {
         SCOPED_TRACE(c.sourcePort);
         m_window->openFor(target("0", c.sourcePort));
-        EXPECT_EQ(m_window->isSpectatorShown(), c.spectator);
-        EXPECT_EQ(m_window->isRecordDemoShown(), c.recordDemo);
-        EXPECT_EQ(m_window->isTeamShown(), c.team);
+        EXPECT_EQ(m_window->spectatorBox().isShown(), c.spectator);
+        EXPECT_EQ(m_window->recordDemoBox().isShown(), c.recordDemo);
+        EXPECT_EQ(m_window->teamList().isShown(), c.team);
         m_window->close();
     }
 }
@@ -320,7 +320,7 @@ TEST_F(RoomWindowTest, GameTypeOfAnNBloodRoomTouchesNoTeams) {
     join("NBlood");
     hostSays({"RoomSettingsUpdate~4~Game~Blood Game~SourcePort~NBlood~Map~None~Players~2/8~",
               "YourGameTypeIs~NBlood~Team Dukematch"});
-    EXPECT_FALSE(m_window->isTeamShown());
+    EXPECT_FALSE(m_window->teamList().isShown());
     EXPECT_TRUE(m_window->teamList().entries().isEmpty());
     EXPECT_FALSE(m_window->teamList().isEnabled());
 }

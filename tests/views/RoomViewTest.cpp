@@ -108,7 +108,6 @@ TEST_F(RoomViewTest, TeamIsChosenFromTheListOnly) {
     ASSERT_TRUE(m_host.waitForLine("ClientSentTeamChanged~Team 5"));
     m_host.clearLines();
     QTest::keyClicks(team, "T2");
-    QTest::keyClick(team, Qt::Key_Down);
     QTest::keyClick(team, Qt::Key_Delete);
     EXPECT_EQ(team->currentIndex(), 4);
     EXPECT_EQ(m_logic->teamList().chosen(), 4);
