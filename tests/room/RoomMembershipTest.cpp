@@ -1,5 +1,6 @@
 // A member program joining a real room server on loopback: both sides see both people, chat
 // goes both ways, and the member's ready state reaches the host's table.
+#include "core/ConfigStore.h"
 #include "core/Timing.h"
 #include "fakes/ScriptedDialogs.h"
 #include "room/MemberTable.h"
@@ -7,6 +8,7 @@
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -78,9 +80,32 @@ class RoomMembershipTest : public SandboxTest {
 };
 
 TEST_F(RoomMembershipTest, MemberJoinsChatsAndGetsReady) {
-    // The lobby's join settles on a target and asks for the room window.
-    m_member->joinTarget() = {"127.0.0.1", QString::number(m_server.port()), "hDuke", "7", {}};
-    Q_EMIT m_member->lobby().roomWindowRequested();
+    // The member's set-up, then its rooms list shows the room and a double-click joins it.
+    QDir(sandboxPath()).mkpath("duke-maps");
+    writeFile("hduke.exe", "x");
+    ConfigStore& config = m_member->config();
+    ASSERT_TRUE(
+        config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", sandboxPath("duke-maps")));
+    ASSERT_TRUE(config.writeText("GamePath", "hDuke Checkbox", "1"));
+    ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", sandboxPath("hduke.exe")));
+    const QString record = QStringList{"s",
+                                       "127.0.0.1",
+                                       "0",
+                                       "Team night",
+                                       "Duke Nukem 3D",
+                                       "hDuke",
+                                       "1/8",
+                                       "E1L1",
+                                       "TDM",
+                                       "2",
+                                       "No",
+                                       "7",
+                                       QString::number(m_server.port()),
+                                       "z"}
+                               .join(u'~');
+    m_member->lobby().UpdateTheRooms("NewRoomsListUpdate~1~" + record);
+    ASSERT_EQ(m_member->lobby().rooms().rowCount(), 1);
+    m_member->lobby().doubleClickRoom(0);
     RoomWindow& room = m_member->roomWindow();
     ASSERT_TRUE(room.isShown());
 
