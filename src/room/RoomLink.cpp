@@ -18,6 +18,13 @@ RoomLink::RoomLink(QObject* parent) : QObject(parent), m_socket(this), m_connect
     connect(&m_socket, &QTcpSocket::disconnected, this, &RoomLink::handleDisconnected);
 }
 
+RoomLink::~RoomLink() {
+    // The socket reports its own end while it is destroyed, after this object's members are
+    // gone: it must not reach them.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 std::optional<quint16> RoomLink::portOf(const QString& portText) {
     if (portText.isEmpty() || portText.size() > 5) {
         return std::nullopt;

@@ -20,6 +20,7 @@ class RoomLink : public QObject {
     Q_OBJECT
   public:
     explicit RoomLink(QObject* parent = nullptr);
+    ~RoomLink() override;
 
     // The room port as a port number: a whole number from 1 to 65535, nothing else.
     static std::optional<quint16> portOf(const QString& portText);

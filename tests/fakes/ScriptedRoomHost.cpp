@@ -30,6 +30,13 @@ ScriptedRoomHost::ScriptedRoomHost(QObject* parent) : QObject(parent) {
     });
 }
 
+ScriptedRoomHost::~ScriptedRoomHost() {
+    // The member's socket is the server's child and reports its end while being destroyed.
+    if (m_member) {
+        m_member->disconnect(this);
+    }
+}
+
 QString ScriptedRoomHost::memberPort() const {
     return m_member ? QString::number(m_member->peerPort()) : QString();
 }

@@ -16,6 +16,7 @@ class ScriptedRoomHost : public QObject {
     Q_OBJECT
   public:
     explicit ScriptedRoomHost(QObject* parent = nullptr);
+    ~ScriptedRoomHost() override;
 
     quint16 port() const { return m_server.serverPort(); }
     QString portText() const { return QString::number(port()); }

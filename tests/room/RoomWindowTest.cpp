@@ -42,7 +42,9 @@ class RoomWindowTest : public SandboxTest {
                                 [this](bool enabled) { m_menuCalls.append(enabled); }});
     }
     void TearDown() override {
-        m_window->close();
+        if (m_window) {
+            m_window->close();
+        }
         timing::setTimeScaleForTests(1.0);
     }
 
@@ -123,6 +125,12 @@ TEST_F(RoomWindowTest, JoinIntroducesTheMemberAndMirrorsTheRoom) {
     EXPECT_EQ(m_config->readText("Client Room Window Size", "Main height"), "655");
     EXPECT_EQ(m_config->readText("Client Room Window Size", "Main width"), "777");
     EXPECT_TRUE(dialogTexts().isEmpty());
+}
+
+TEST_F(RoomWindowTest, EndingTheProgramInARoomLeavesIt) {
+    join();
+    m_window.reset();  // the program ends with the window still open
+    EXPECT_TRUE(m_host.waitForLeft());
 }
 
 TEST_F(RoomWindowTest, SavedSizeIsRestoredHeightFirst) {
