@@ -53,12 +53,44 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
                                                  m_networkingWindow.gamePortField().text());
                     },
                     [this](bool enabled) { m_mainWindow.setMenusEnabled(enabled); }}),
+      m_memberMapCheck(m_config, m_roomWindow.roomLog(),
+                       [this] {
+                           // The rows as the host last sent them.
+                           RoomSettings rows;
+                           const Table& settings = m_roomWindow.settings();
+                           for (int row = 0; row < settings.rowCount(); ++row) {
+                               rows.append({settings.cell(row, 0), settings.cell(row, 1)});
+                           }
+                           return rows;
+                       }),
       m_manualJoinWindow(m_joinTarget) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
             &m_usermapsChooserWindow, &UsermapsChooserWindow::open);
     wireLobby();
+    wireMemberMapCheck();
     wireRoomCreation();
+}
+
+void Program::wireMemberMapCheck() {
+    m_roomWindow.setMapCheck([this](const JoinTarget& target, std::function<void()> done) {
+        disconnect(m_memberMapCheckDone);
+        m_memberMapCheckDone =
+            connect(&m_memberMapCheck, &MapCheck::finished, this, [this, done = std::move(done)] {
+                const std::function<void()> finish = done;
+                disconnect(m_memberMapCheckDone);
+                finish();
+            });
+        m_memberMapCheck.ClientUserMapCheckFileTransfer(target.hostAddress, m_hostMapFilePort);
+    });
+    // A check still running when its room closes ends with it, so it can never hold back the
+    // next room's "Ready".
+    connect(&m_roomWindow, &RoomWindow::visibilityChanged, this, [this](bool shown) {
+        if (!shown) {
+            disconnect(m_memberMapCheckDone);
+            m_memberMapCheck.cancel();
+        }
+    });
 }
 
 void Program::wireLobby() {

@@ -10,6 +10,7 @@
 #include "lobby/ManualJoinWindow.h"
 #include "lobby/MasterLink.h"
 #include "lobby/StartupPortMapping.h"
+#include "maptransfer/MapCheck.h"
 #include "room/CreateRoomWindow.h"
 #include "room/RoomChoices.h"
 #include "room/RoomKind.h"
@@ -63,6 +64,8 @@ class Program : public QObject {
     CreateRoomWindow& createRoomWindow() { return m_createRoomWindow; }
     RoomServerWindow& roomServerWindow() { return m_roomServerWindow; }
     RoomWindow& roomWindow() { return m_roomWindow; }
+    // Where a member asks the host for a missing map (tests give the port of their own server).
+    void setHostMapFilePort(quint16 port) { m_hostMapFilePort = port; }
     ManualJoinWindow& manualJoinWindow() { return m_manualJoinWindow; }
 
   Q_SIGNALS:
@@ -70,6 +73,7 @@ class Program : public QObject {
 
   private:
     void wireLobby();
+    void wireMemberMapCheck();
     void wireRoomCreation();
     // The updater ends the program at once, without the closing steps.
     void TerminateMainThread();
@@ -92,6 +96,10 @@ class Program : public QObject {
     CreateRoomWindow m_createRoomWindow;
     RoomServerWindow m_roomServerWindow;
     RoomWindow m_roomWindow;
+    // The member's fetch of a room's missing user map; it writes into the room window's log.
+    MapCheck m_memberMapCheck;
+    QMetaObject::Connection m_memberMapCheckDone;
+    quint16 m_hostMapFilePort = kMapFilePort;
     ManualJoinWindow m_manualJoinWindow;
 };
 

@@ -8,7 +8,6 @@
 #include "views/QtDialogs.h"
 #include "views/RoomServerView.h"
 #include "views/RoomView.h"
-#include "views/ShellWindowView.h"
 #include "views/SourcePortsView.h"
 #include "views/UsermapsChooserView.h"
 

@@ -2,7 +2,9 @@
 // goes both ways, and the member's ready state reaches the host's table.
 #include "core/ConfigStore.h"
 #include "core/Timing.h"
+#include "elements/MessageLog.h"
 #include "fakes/ScriptedDialogs.h"
+#include "maptransfer/MapFileServer.h"
 #include "room/MemberTable.h"
 #include "room/RoomServer.h"
 #include "shell/Program.h"
@@ -72,6 +74,36 @@ class RoomMembershipTest : public SandboxTest {
         timing::setTimeScaleForTests(1.0);
     }
 
+    // The member's set-up, then its rooms list shows the room and a double-click joins it.
+    RoomWindow& joinFromRoomsList(const QString& map) {
+        QDir(sandboxPath()).mkpath("duke-maps");
+        writeFile("hduke.exe", "x");
+        ConfigStore& config = m_member->config();
+        EXPECT_TRUE(config.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                     sandboxPath("duke-maps")));
+        EXPECT_TRUE(config.writeText("GamePath", "hDuke Checkbox", "1"));
+        EXPECT_TRUE(config.writeText("GamePath", "hDuke Path", sandboxPath("hduke.exe")));
+        const QString record = QStringList{"s",
+                                           "127.0.0.1",
+                                           "0",
+                                           "Team night",
+                                           "Duke Nukem 3D",
+                                           "hDuke",
+                                           "1/8",
+                                           map,
+                                           "TDM",
+                                           "2",
+                                           "No",
+                                           "7",
+                                           QString::number(m_server.port()),
+                                           "z"}
+                                   .join(u'~');
+        m_member->lobby().UpdateTheRooms("NewRoomsListUpdate~1~" + record);
+        EXPECT_EQ(m_member->lobby().rooms().rowCount(), 1);
+        m_member->lobby().doubleClickRoom(0);
+        return m_member->roomWindow();
+    }
+
     ScriptedDialogs m_dialogs;
     MemberTable m_hostTable;
     RoomServer m_server{m_hostTable};
@@ -80,33 +112,7 @@ class RoomMembershipTest : public SandboxTest {
 };
 
 TEST_F(RoomMembershipTest, MemberJoinsChatsAndGetsReady) {
-    // The member's set-up, then its rooms list shows the room and a double-click joins it.
-    QDir(sandboxPath()).mkpath("duke-maps");
-    writeFile("hduke.exe", "x");
-    ConfigStore& config = m_member->config();
-    ASSERT_TRUE(
-        config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", sandboxPath("duke-maps")));
-    ASSERT_TRUE(config.writeText("GamePath", "hDuke Checkbox", "1"));
-    ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", sandboxPath("hduke.exe")));
-    const QString record = QStringList{"s",
-                                       "127.0.0.1",
-                                       "0",
-                                       "Team night",
-                                       "Duke Nukem 3D",
-                                       "hDuke",
-                                       "1/8",
-                                       "E1L1",
-                                       "TDM",
-                                       "2",
-                                       "No",
-                                       "7",
-                                       QString::number(m_server.port()),
-                                       "z"}
-                               .join(u'~');
-    m_member->lobby().UpdateTheRooms("NewRoomsListUpdate~1~" + record);
-    ASSERT_EQ(m_member->lobby().rooms().rowCount(), 1);
-    m_member->lobby().doubleClickRoom(0);
-    RoomWindow& room = m_member->roomWindow();
+    RoomWindow& room = joinFromRoomsList("E1L1");
     ASSERT_TRUE(room.isShown());
 
     ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 2; }));
@@ -148,6 +154,45 @@ TEST_F(RoomMembershipTest, MemberJoinsChatsAndGetsReady) {
         EXPECT_TRUE(menu->isEnabled());
     }
     EXPECT_TRUE(m_dialogs.texts().isEmpty());
+}
+
+TEST_F(RoomMembershipTest, AMemberFetchesTheRoomsMissingMapFromTheHost) {
+    // The host's user map, served by the host's map file server.
+    QDir(sandboxPath()).mkpath("host-maps");
+    const QByteArray content(300000, 'm');
+    writeFile("host-maps/night.map", content);
+    ConfigStore hostConfig(sandboxPath("host.cfg"));
+    ASSERT_TRUE(hostConfig.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                     sandboxPath("host-maps")));
+    RoomSettings settings = hDukeTeamRoom();
+    settings[roomrow::kMap].value = "night.map";
+    RoomServer::Room room;
+    room.hostNickname = "Duke";
+    room.sourcePortName = "hDuke";
+    room.settings = settings;
+    m_server.open(room);
+    MessageLog hostMapLog;
+    MapFileServer mapFiles(hostConfig, hostMapLog, [&] { return settings; });
+    ASSERT_TRUE(mapFiles.start(0));
+    m_member->setHostMapFilePort(mapFiles.port());
+
+    // A web link joins without the map repository website, so the map is only on the host.
+    QDir(sandboxPath()).mkpath("duke-maps");
+    ASSERT_TRUE(m_member->config().writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                             sandboxPath("duke-maps")));
+    RoomWindow& window = m_member->roomWindow();
+    window.openFor({"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}});
+    ASSERT_TRUE(window.isShown());
+    EXPECT_FALSE(window.readyButton().isEnabled());
+    ASSERT_TRUE(
+        waitUntil([&] { return window.readyButton().isEnabled(); }, std::chrono::seconds(20)));
+    const QStringList log = window.roomLog().lines();
+    EXPECT_TRUE(log.contains("Usermap transfer success: " + sandboxPath("duke-maps/night.map")))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(readFile("duke-maps/night.map"), content);
+    EXPECT_TRUE(
+        hostMapLog.lines().contains("Sent file to a client " + sandboxPath("host-maps/night.map")))
+        << hostMapLog.lines().join('\n').toStdString();
 }
 
 }  // namespace
