@@ -18,6 +18,27 @@ namespace quorvane {
 
 namespace {
 
+class EnterFilter : public QObject {
+  public:
+    EnterFilter(QLineEdit* field, std::function<void()> send)
+        : QObject(field), m_send(std::move(send)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_send();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_send;
+};
+
 using CharacterRule = bool (*)(QChar);
 
 class CharacterFilter : public QObject {
@@ -122,6 +143,10 @@ void refuseTyping(QComboBox* list) {
     auto* filter = new TypingFilter(list);
     list->installEventFilter(filter);
     list->view()->installEventFilter(filter);
+}
+
+void sendOnEnter(QLineEdit* field, std::function<void()> send) {
+    field->installEventFilter(new EnterFilter(field, std::move(send)));
 }
 
 }  // namespace quorvane

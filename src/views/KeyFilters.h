@@ -4,6 +4,8 @@
 // Delete and the caret keys still work.
 #pragma once
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 
@@ -19,5 +21,8 @@ void restrictToRoomNameAlphabet(QLineEdit* field, int maxLength);
 // A list whose value can only be picked from its entries: typed characters are dropped, in the
 // list and in its open drop-down, so typing never jumps to an entry. Caret keys still work.
 void refuseTyping(QComboBox* list);
+
+// Enter (either key) in the field calls send and goes no further.
+void sendOnEnter(QLineEdit* field, std::function<void()> send);
 
 }  // namespace quorvane

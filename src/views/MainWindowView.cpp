@@ -5,7 +5,9 @@
 #include "shell/MainWindow.h"
 #include "views/Binders.h"
 #include "views/CutTextTipDelegate.h"
+#include "views/KeyFilters.h"
 #include "views/RoomsListView.h"
+#include "views/RowList.h"
 #include "views/Style.h"
 #include "views/WindowBinding.h"
 
@@ -36,39 +38,6 @@ QLabel* makeLabel(const QString& text, const QString& objectName, QWidget* field
     return label;
 }
 
-QTableView* makeList(QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->setShowGrid(false);
-    view->setIconSize(QSize(16, 16));
-    return view;
-}
-
-// Sends the chat line on Enter and keeps the key from the field.
-class ChatEnterFilter : public QObject {
-  public:
-    ChatEnterFilter(Lobby& lobby, QObject* parent) : QObject(parent), m_lobby(lobby) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_lobby.pressSend();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    Lobby& m_lobby;
-};
-
 // The lists' first widths: at the window's minimum width the rooms list shows every column.
 constexpr int kRoomsListWidth = 600;
 constexpr int kUsersListWidth = 125;
@@ -86,7 +55,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     layout->addWidget(buildTopRow(lobby));
 
     m_rooms = new RoomsListView(lobby, central);
-    m_users = makeList(central);
+    m_users = makeRowList(central);
     m_users->setAccessibleName(QStringLiteral("Users Online"));
     m_users->setItemDelegate(new CutTextTipDelegate(m_users));
     bindTable(m_users, lobby.users());
@@ -115,7 +84,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     m_chatEntry = new QLineEdit(central);
     m_chatEntry->setAccessibleName(QStringLiteral("Chat"));
     bindField(m_chatEntry, lobby.chatEntry());
-    m_chatEntry->installEventFilter(new ChatEnterFilter(lobby, m_chatEntry));
+    sendOnEnter(m_chatEntry, [&lobby] { lobby.pressSend(); });
     m_send = new QPushButton(central);
     bindButton(m_send, lobby.sendButton());
     connect(m_send, &QPushButton::clicked, this, [&lobby] { lobby.pressSend(); });

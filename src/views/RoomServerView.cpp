@@ -2,7 +2,9 @@
 
 #include "room/RoomServerWindow.h"
 #include "views/Binders.h"
+#include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
+#include "views/RowList.h"
 #include "views/WindowBinding.h"
 
 #include <QCheckBox>
@@ -24,14 +26,7 @@ namespace quorvane {
 namespace {
 
 QTableView* makeList(QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->setShowGrid(false);
-    view->setIconSize(QSize(16, 16));
+    QTableView* view = makeRowList(parent);
     view->horizontalHeader()->setMinimumSectionSize(1);
     view->horizontalHeader()->setStretchLastSection(false);
     return view;
@@ -46,27 +41,6 @@ QPushButton* makeButton(Button& button, QWidget* parent) {
                      [widget, &button] { widget->setAccessibleName(button.caption()); });
     return widget;
 }
-
-// Sends the host's chat on Enter and keeps the key from the entry.
-class ChatEnterFilter : public QObject {
-  public:
-    ChatEnterFilter(RoomServerWindow& logic, QObject* parent) : QObject(parent), m_logic(logic) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_logic.pressSend();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    RoomServerWindow& m_logic;
-};
 
 void setMemberColumnWidths(QTableView* view) {
     QHeaderView* header = view->horizontalHeader();
@@ -111,7 +85,7 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
     m_chatEntry->setAccessibleName(QStringLiteral("Chat"));
     chatLabel->setBuddy(m_chatEntry);
     bindField(m_chatEntry, logic.chatEntry());
-    m_chatEntry->installEventFilter(new ChatEnterFilter(logic, m_chatEntry));
+    sendOnEnter(m_chatEntry, [&logic] { logic.pressSend(); });
     m_send = makeButton(logic.sendButton(), chatSide);
     connect(m_send, &QPushButton::clicked, this, [&logic] { logic.pressSend(); });
     chatLayout->addWidget(logLabel, 0, 0, 1, 3);

@@ -5,6 +5,7 @@
 #include "views/Binders.h"
 #include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
+#include "views/RowList.h"
 #include "views/WindowBinding.h"
 
 #include <QApplication>
@@ -27,39 +28,6 @@ namespace {
 constexpr int kLocationWidth = 320;
 constexpr int kSettingsCaptionWidth = 120;
 constexpr int kSettingsValueWidth = 173;
-
-QTableView* makeList(QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->setShowGrid(false);
-    view->setIconSize(QSize(16, 16));
-    return view;
-}
-
-// Sends the chat line on Enter and keeps the key from the field.
-class ChatEnterFilter : public QObject {
-  public:
-    ChatEnterFilter(RoomWindow& logic, QObject* parent) : QObject(parent), m_logic(logic) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_logic.pressSend();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    RoomWindow& m_logic;
-};
 
 // Delete has nothing to delete in a list that refuses typing: it beeps and goes no further.
 class DeleteBeepFilter : public QObject {
@@ -85,7 +53,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
 
-    m_members = makeList(this);
+    m_members = makeRowList(this);
     m_members->setAccessibleName(QStringLiteral("Members"));
     bindTable(m_members, logic.members(), MemberIcons().icons());
     for (int column = 0; column < membercol::kCount; ++column) {
@@ -105,7 +73,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     middle->addWidget(m_roomLog, 3);
 
     auto* side = new QVBoxLayout;
-    m_settings = makeList(this);
+    m_settings = makeRowList(this);
     m_settings->setAccessibleName(QStringLiteral("Room settings"));
     bindTable(m_settings, logic.settings());
     m_settings->setColumnWidth(0, kSettingsCaptionWidth);
@@ -143,7 +111,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     m_chatEntry = new QLineEdit(this);
     m_chatEntry->setAccessibleName(QStringLiteral("Chat message"));
     bindField(m_chatEntry, logic.chatEntry());
-    m_chatEntry->installEventFilter(new ChatEnterFilter(logic, m_chatEntry));
+    sendOnEnter(m_chatEntry, [&logic] { logic.pressSend(); });
     m_send = new QPushButton(this);
     bindButton(m_send, logic.sendButton());
     connect(m_send, &QPushButton::clicked, &logic, [&logic] { logic.pressSend(); });
