@@ -1,4 +1,6 @@
 // Quorvane: the lobby and launcher.
+#include "core/ConfigStore.h"
+#include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
 #include "platform/UpnpPortMapper.h"
 #include "shell/Program.h"
@@ -8,14 +10,42 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kHelpText =
+    "Usage: quorvane [-url LINK]\n"
+    "The lobby and launcher for online play of Build-engine games.\n"
+    "\n"
+    "  -url LINK    join the room a \"quorvex\" link names\n"
+    "  --version    print the version and exit\n"
+    "  --help       this text\n"
+    "\n"
+    "Settings are kept in \"quorv.cfg\" beside the executable when its folder can be written,\n"
+    "otherwise in the user's configuration folder (~/.config/Quorvane).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts, so they work without a display.
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", quorvane::kProgramTitle);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelpText, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvane"));
     app.setApplicationDisplayName(QString::fromLatin1(quorvane::kProgramTitle));
     // The main window's closing steps decide when the program ends.
     app.setQuitOnLastWindowClosed(false);
 
-    const QString folder = QCoreApplication::applicationDirPath();
+    // After the application name: the user's configuration folder is named after it.
+    const QString folder = quorvane::programFolder(QCoreApplication::applicationDirPath());
     quorvane::ProgramOptions options;
     options.configPath =
         QDir(folder).filePath(QString::fromLatin1(quorvane::ConfigStore::kFileName));

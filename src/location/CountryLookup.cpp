@@ -98,9 +98,9 @@ QVector<CountryLookup> lookUpCountries(const QString& databasePath, const QStrin
     return results;
 }
 
-QStringList countryDatabaseCandidates(const QString& executableFolder) {
+QStringList countryDatabaseCandidates(const QString& programFolder) {
     const QString name = QString::fromLatin1(kCountryDatabaseFileName);
-    QStringList candidates{QDir(executableFolder).filePath(name)};
+    QStringList candidates{QDir(programFolder).filePath(name)};
 #ifdef Q_OS_LINUX
     candidates << QStringLiteral("/var/lib/GeoIP/") + name
                << QStringLiteral("/usr/share/GeoIP/") + name;

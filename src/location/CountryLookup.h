@@ -34,9 +34,10 @@ CountryLookup lookUpCountry(const QString& databasePath, const QString& address)
 // One lookup per address in order, ending with the first that ends a pass (which is included).
 QVector<CountryLookup> lookUpCountries(const QString& databasePath, const QStringList& addresses);
 
-// Where the database may be: beside the executable first, then (on Linux) where MaxMind's
-// updater installs it.
-QStringList countryDatabaseCandidates(const QString& executableFolder);
+// Where the database may be: in the program's folder first (see core/ProgramFolder.h: beside
+// the executable, or the user's configuration folder for an installed program), then (on Linux)
+// where MaxMind's updater installs it.
+QStringList countryDatabaseCandidates(const QString& programFolder);
 
 // The first candidate that is an existing file; empty when there is none.
 QString findCountryDatabase(const QStringList& candidates);
