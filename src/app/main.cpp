@@ -1,5 +1,6 @@
 // Quorvane: the lobby and launcher.
 #include "core/ConfigStore.h"
+#include "core/LaunchArguments.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
 #include "platform/UpnpPortMapper.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     options.configPath =
         QDir(folder).filePath(QString::fromLatin1(quorvane::ConfigStore::kFileName));
     options.workingFolder = folder;
-    options.arguments = app.arguments().mid(1);
+    options.arguments = quorvane::launchArguments(app.arguments().mid(1));
     quorvane::platform::UpnpPortMapper portMapper;
     options.portMapper = &portMapper;
 
