@@ -1,0 +1,32 @@
+# Two Debian packages from the install rules' components: "quorvane" for players and
+# "quorvane-master" for server operators. Their library dependencies come from dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvane)
+set(CPACK_PACKAGE_VENDOR "Quorvane")
+set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL quorvane quorvane-master)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVANE_WEBSITE_URL})
+
+set(CPACK_DEBIAN_QUORVANE_PACKAGE_NAME quorvane)
+set(CPACK_DEBIAN_QUORVANE_PACKAGE_SECTION games)
+set(CPACK_COMPONENT_QUORVANE_DESCRIPTION
+"lobby and launcher for online play of Build-engine games
+Signs in to a master server, shows who is online, carries the chat and the list of game
+rooms, and starts Duke Nukem 3D (hDuke, NetDuke32) or Blood (NBlood) on every player's
+machine with the right command line.")
+# The toolkit draws text with whatever fonts there are; dpkg-shlibdeps cannot see that.
+set(CPACK_DEBIAN_QUORVANE_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+
+set(CPACK_DEBIAN_QUORVANE-MASTER_PACKAGE_NAME quorvane-master)
+set(CPACK_DEBIAN_QUORVANE-MASTER_PACKAGE_SECTION games)
+set(CPACK_COMPONENT_QUORVANE-MASTER_DESCRIPTION
+"master server for Quorvane game lobbies
+Keeps the list of users online, relays the global chat, lists the game rooms hosts
+advertise and checks room passwords. Comes with a sandboxed systemd unit.")
+
+include(CPack)
