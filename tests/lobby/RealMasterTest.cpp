@@ -7,6 +7,7 @@
 #include "fakes/ScriptedDialogs.h"
 #include "lobby/RoomsList.h"
 #include "shell/Program.h"
+#include "support/MasterProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,45 +19,6 @@ namespace quorvane::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The real master server as a child process on a free loopback port.
-class MasterProcess {
-  public:
-    bool start() {
-        const QString binary = QStringLiteral(QUORVANE_BINARY_DIR "/quorvane-master");
-        if (!QFileInfo(binary).isExecutable()) {
-            return false;
-        }
-        m_process.setProgram(binary);
-        m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("--port"), QStringLiteral("0")});
-        m_process.start();
-        static const QRegularExpression kPort(QStringLiteral("listening on port (\\d+)"));
-        QString output;
-        const bool found = waitUntil([&] {
-            output += QString::fromUtf8(m_process.readAllStandardError());
-            return kPort.match(output).hasMatch();
-        });
-        if (found) {
-            m_port = static_cast<quint16>(kPort.match(output).captured(1).toUInt());
-        }
-        return found;
-    }
-    ~MasterProcess() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();  // our own child, by its handle
-            if (!m_process.waitForFinished(3000)) {
-                m_process.kill();
-                m_process.waitForFinished(3000);
-            }
-        }
-    }
-    quint16 port() const { return m_port; }
-
-  private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 // A host as the master server sees it: signed in, advertising one room.
 class TestHost {
