@@ -20,8 +20,12 @@ QVariant Table::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return m_rows[index.row()][index.column()];
     }
-    if (role == kImageIndexRole && index.column() == m_imageColumn) {
-        return m_images[index.row()];
+    if (role == kImageIndexRole) {
+        if (index.column() == m_imageColumn) {
+            return m_images[index.row()];
+        }
+        const int image = cellImage(index.row(), index.column());
+        return image == kNoImage ? QVariant() : QVariant(image);
     }
     return {};
 }
@@ -59,6 +63,7 @@ void Table::addRow(const QStringList& cells, int image) {
     beginInsertRows({}, at, at);
     m_rows.append(fitted(cells));
     m_images.append(image);
+    m_cellImages.append(QHash<int, int>());
     endInsertRows();
 }
 
@@ -68,6 +73,7 @@ void Table::setRow(int row, const QStringList& cells, int image) {
     }
     m_rows[row] = fitted(cells);
     m_images[row] = image;
+    m_cellImages[row].clear();
     Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
@@ -78,6 +84,7 @@ void Table::removeRowAt(int row) {
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     m_images.removeAt(row);
+    m_cellImages.removeAt(row);
     endRemoveRows();
 }
 
@@ -88,6 +95,7 @@ void Table::clear() {
     beginResetModel();
     m_rows.clear();
     m_images.clear();
+    m_cellImages.clear();
     endResetModel();
 }
 
@@ -122,6 +130,26 @@ void Table::setImage(int row, int image) {
     if (m_imageColumn >= 0) {
         Q_EMIT dataChanged(index(row, m_imageColumn), index(row, m_imageColumn));
     }
+}
+
+int Table::cellImage(int row, int column) const {
+    if (row < 0 || row >= m_cellImages.size()) {
+        return kNoImage;
+    }
+    return m_cellImages[row].value(column, kNoImage);
+}
+
+void Table::setCellImage(int row, int column, int image) {
+    if (row < 0 || row >= m_cellImages.size() || column < 0 || column >= m_headers.size() ||
+        column == m_imageColumn) {
+        return;
+    }
+    if (image == kNoImage) {
+        m_cellImages[row].remove(column);
+    } else {
+        m_cellImages[row].insert(column, image);
+    }
+    Q_EMIT dataChanged(index(row, column), index(row, column));
 }
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -13,7 +14,8 @@ class Table : public QAbstractTableModel {
     Q_OBJECT
   public:
     static constexpr int kNoImage = -1;
-    // Role under which the view finds a row's image index (in the image column only).
+    // Role under which the view finds a cell's image index (the row's image in the image column,
+    // or an image given to that one cell).
     static constexpr int kImageIndexRole = Qt::UserRole + 1;
 
     explicit Table(QStringList headers, QObject* parent = nullptr);
@@ -43,6 +45,10 @@ class Table : public QAbstractTableModel {
     int image(int row) const;
     void setCell(int row, int column, const QString& text);
     void setImage(int row, int image);
+    // An image for one cell outside the image column (a flag beside a name); a new or replaced
+    // row starts without any.
+    int cellImage(int row, int column) const;
+    void setCellImage(int row, int column, int image);
 
   Q_SIGNALS:
     void columnVisibilityChanged();
@@ -53,6 +59,7 @@ class Table : public QAbstractTableModel {
     QStringList m_headers;
     QVector<QStringList> m_rows;
     QVector<int> m_images;
+    QVector<QHash<int, int>> m_cellImages;
     QVector<int> m_hiddenColumns;
     int m_imageColumn = -1;
 };

@@ -136,5 +136,42 @@ TEST_F(MemberIconsTest, AMembersListShowsTheImageOfEachRow) {
     }
 }
 
+TEST_F(MemberIconsTest, TheLocationCellShowsItsFlagBesideTheRowsReadyIcon) {
+    Table members(
+        {QStringLiteral("Ready"), QStringLiteral("Nicknames"), QStringLiteral("Location")});
+    members.setImageColumn(0);
+    members.addRow({QString(), QStringLiteral("Ann"), QStringLiteral("Mongolia")},
+                   MemberIcons::kNotReady);
+    members.addRow({QString(), QStringLiteral("Bob"), QStringLiteral("Antarctica")},
+                   MemberIcons::kReady);
+    members.setCellImage(0, 2, flagOf("MN"));
+    members.setCellImage(1, 2, CountryTable::kNoFlag);  // AQ has none
+    QTableView view;
+    bindTable(&view, members, m_icons.icons());
+    const auto shown = [&](int row, int column) {
+        const QIcon icon = view.model()->index(row, column).data(Qt::DecorationRole).value<QIcon>();
+        return icon.isNull() ? QImage()
+                             : icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto imageOf = [&](int index) {
+        return m_icons.image(index).convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(shown(0, 0), imageOf(MemberIcons::kNotReady));
+    EXPECT_EQ(shown(0, 2), imageOf(flagOf("MN")));
+    EXPECT_TRUE(shown(0, 1).isNull());
+    EXPECT_EQ(shown(1, 0), imageOf(MemberIcons::kReady));
+    EXPECT_TRUE(shown(1, 2).isNull());
+
+    // The ready state changes alone; a row that leaves takes its flag along.
+    members.setImage(0, MemberIcons::kReady);
+    EXPECT_EQ(shown(0, 2), imageOf(flagOf("MN")));
+    members.removeRowAt(0);
+    EXPECT_TRUE(shown(0, 2).isNull());
+    members.setRow(0, {QString(), QStringLiteral("Cy"), QString()}, MemberIcons::kReady);
+    members.setCellImage(0, 2, flagOf("MN"));
+    members.setRow(0, {QString(), QStringLiteral("Cy"), QString()}, MemberIcons::kReady);
+    EXPECT_TRUE(shown(0, 2).isNull());
+}
+
 }  // namespace
 }  // namespace quorvane::testing
