@@ -4,10 +4,12 @@
 #include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "lobby/Lobby.h"
+#include "location/CountryLookup.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
 #include "room/RoomSettingsBuilder.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 #include <optional>
@@ -39,7 +41,9 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
       m_shared(shared),
       m_mainControls(shared.mainMenuBar, shared.lobby),
       m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }),
-      m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }) {
+      m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }),
+      m_pings(m_members, m_server,
+              countryDatabaseCandidates(QCoreApplication::applicationDirPath())) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
@@ -52,6 +56,9 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     });
     connect(&m_readvertise, &QTimer::timeout, this, &RoomServerWindow::readvertiseDue);
     connect(&m_probe, &QTimer::timeout, this, &RoomServerWindow::probeDue);
+    connect(this, &RoomServerWindow::probeDue, &m_pings, &HostRoomPings::HostPingClients);
+    connect(this, &RoomServerWindow::countryLookupRequested, &m_pings,
+            &HostRoomPings::HostRoomGetCountryList);
     connect(&shared.lobby, &Lobby::remoteAddressReceived, this,
             &RoomServerWindow::ClientUpdateRemoteIP);
     connect(&shared.lobby, &Lobby::reconnected, this, &RoomServerWindow::relistAfterReconnect);
@@ -202,6 +209,7 @@ void RoomServerWindow::relistAfterReconnect() {
 
 void RoomServerWindow::onClosed() {
     m_probe.stop();
+    m_pings.stop();
     m_readvertise.stop();
     m_advertiser.StopAdvertising();
     m_advertiser.forget();

@@ -12,6 +12,7 @@
 #include "elements/WindowLogic.h"
 #include "lobby/RoomAdvertiser.h"
 #include "maptransfer/MapFileServer.h"
+#include "room/HostRoomPings.h"
 #include "room/MemberTable.h"
 #include "room/RoomChoices.h"
 #include "room/RoomKind.h"
@@ -66,6 +67,7 @@ class RoomServerWindow : public WindowLogic {
     RoomServer& server() { return m_server; }
     RoomAdvertiser& advertiser() { return m_advertiser; }
     MapFileServer& mapFileServer() { return m_mapFiles; }
+    HostRoomPings& pings() { return m_pings; }
 
     const QString& inGame() const { return m_inGame; }
     bool passwordEnabled() const { return m_passwordEnabled; }
@@ -123,6 +125,7 @@ class RoomServerWindow : public WindowLogic {
     bool m_passwordEnabled = false;
     QTimer m_readvertise;
     QTimer m_probe;
+    HostRoomPings m_pings;
 };
 
 }  // namespace quorvane

@@ -4,6 +4,8 @@
 
 #include "core/ConfigStore.h"
 #include "elements/MenuEntry.h"
+#include "location/CountryTable.h"
+#include "location/PingText.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
 
@@ -167,6 +169,31 @@ TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheR
     m_master.sendLine(QStringLiteral("YourRemoteIP~198.51.100.1"));
     ASSERT_TRUE(waitUntil([&] { return lookups.count() == 1; }));
     EXPECT_EQ(host().members().cell(0, membercol::kRemoteIps), "2001:db8::1");
+}
+
+TEST_F(RoomServerWindowTest, TheHostsAddressAndAJoinBringCountriesAndTheProbeTimerPings) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    host().pings().setCountryDatabaseCandidates(
+        {QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb")});
+    ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    m_master.sendLine(QStringLiteral("YourRemoteIP~89.160.20.115"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return host().members().cell(0, membercol::kLocation) == QLatin1String("Sweden"); }));
+    EXPECT_EQ(host().members().cellImage(0, membercol::kLocation),
+              CountryTable::find(u"SE")->flagImage);
+
+    // Ann answers echo on loopback where the system lets us send it; else she echoes the probe.
+    Q_EMIT host().probeDue();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& probe : ann.linesOf(QStringLiteral("TCPPing"))) {
+            ann.send(probe);
+        }
+        ann.clearLines();
+        return host().members().cell(1, membercol::kPing).endsWith(QLatin1String(" ms"));
+    }));
+    EXPECT_EQ(host().members().cell(0, membercol::kPing), QLatin1String(kPingNotAvailable));
 }
 
 TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndFreesTheLobby) {
