@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +76,46 @@ TEST_F(RoomServerViewTest, TheMembersListShowsItsColumnsAtTheirWidths) {
     EXPECT_FALSE(m_view->membersList()->isColumnHidden(membercol::kReady));
     EXPECT_EQ(m_view->settingsList()->horizontalHeader()->sectionSize(0), 120);
     EXPECT_EQ(m_view->settingsList()->horizontalHeader()->sectionSize(1), 173);
+}
+
+TEST_F(RoomServerViewTest, TheMembersListShowsFlagsBesideTheReadyIconsAndPings) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    host().pings().setCountryDatabaseCandidates(
+        {QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb")});
+    testing::ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
+    testing::ScriptedRoomMember& bob = join(QStringLiteral("Bob"));
+    ASSERT_TRUE(testing::waitUntil([&] { return host().members().rowCount() == 3; }));
+    Q_EMIT host().probeDue();  // both on loopback: echo, or the probe they echo
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (testing::ScriptedRoomMember* member : {&ann, &bob}) {
+            for (const QString& probe : member->linesOf(QStringLiteral("TCPPing"))) {
+                member->send(probe);
+            }
+            member->clearLines();
+        }
+        return host().members().cell(1, membercol::kPing).endsWith(QLatin1String(" ms")) &&
+               host().members().cell(2, membercol::kPing).endsWith(QLatin1String(" ms"));
+    }));
+    // Addresses from three countries, as if the members had joined from there.
+    host().members().setCell(1, membercol::kRemoteIps, QStringLiteral("2.125.160.216"));
+    host().members().setCell(2, membercol::kRemoteIps, QStringLiteral("2001:218::1"));
+    host().ClientUpdateRemoteIP(QStringLiteral("89.160.20.115"));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return host().members().cell(2, membercol::kLocation) == QLatin1String("Japan"); }));
+
+    QAbstractItemModel* shown = m_view->membersList()->model();
+    const QStringList countries{"Sweden", "United Kingdom of Great Britain and Northern Ireland",
+                                "Japan"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex location = shown->index(row, membercol::kLocation);
+        EXPECT_EQ(location.data(Qt::DisplayRole).toString(), countries[row]);
+        EXPECT_FALSE(location.data(Qt::DecorationRole).value<QIcon>().isNull());
+        EXPECT_FALSE(
+            shown->index(row, membercol::kReady).data(Qt::DecorationRole).value<QIcon>().isNull());
+        EXPECT_TRUE(shown->index(row, membercol::kPing).data(Qt::DecorationRole).isNull());
+    }
 }
 
 TEST_F(RoomServerViewTest, EnterSendsTheChatAndSettingsRowsStayUnselected) {
