@@ -114,7 +114,7 @@ TEST_F(HostRoomPingsTest, MembersWhoDoNotAnswerEchoGetATcpProbeEachAndShowTheEst
     EXPECT_EQ(pingOf(1), QStringLiteral("marker"));
 }
 
-TEST_F(HostRoomPingsTest, NoPassWithOnlyTheHostOrWhileOneRuns) {
+TEST_F(HostRoomPingsTest, NoPassWithOnlyTheHostOrWhileOneRunsAndNoProbeAfterTheRoomCloses) {
     HostRoomPings pings(m_members, m_server, {}, QList<Kind>{});
     pings.HostPingClients();
     EXPECT_FALSE(pings.echoPass().isRunning());
@@ -126,6 +126,14 @@ TEST_F(HostRoomPingsTest, NoPassWithOnlyTheHostOrWhileOneRuns) {
     ann.send(QStringLiteral("RoomChat~Ann~after the probes"));
     ASSERT_TRUE(ann.waitFor([&] { return !ann.linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
     EXPECT_EQ(ann.linesOf(QStringLiteral("TCPPing")).size(), 1);
+
+    // The room closing forgets the probe: an echo arriving afterwards shows nothing.
+    pings.stop();
+    EXPECT_EQ(pings.probes().outCount(), 0);
+    ann.send(ann.linesOf(QStringLiteral("TCPPing")).first());
+    ann.send(QStringLiteral("RoomChat~Ann~after the echo"));
+    ASSERT_TRUE(ann.waitFor([&] { return ann.linesOf(QStringLiteral("RoomChat")).size() == 2; }));
+    EXPECT_EQ(pingOf(1), QLatin1String(kPingNotAvailable));
 }
 
 // The system's echo client on loopback: a measured reading where echo is allowed (a raw socket
