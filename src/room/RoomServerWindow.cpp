@@ -1,6 +1,7 @@
 #include "room/RoomServerWindow.h"
 
 #include "core/ConfigStore.h"
+#include "core/ProgramFolder.h"
 #include "core/Timing.h"
 #include "elements/Dialogs.h"
 #include "lobby/Lobby.h"
@@ -43,7 +44,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
       m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }),
       m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }),
       m_pings(m_members, m_server,
-              countryDatabaseCandidates(QCoreApplication::applicationDirPath())) {
+              countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
