@@ -1,6 +1,6 @@
 // A room hosted end to end against the real quorvane-master on loopback: one program creates
-// the room, another program's lobby finds it in its rooms list, a scripted member joins it, and
-// the relisting brings the new count to that lobby.
+// the room, another program's lobby finds it in its rooms list, a member joins it (a scripted
+// one, then a whole program from its rooms list), and the relisting brings the new count.
 #include "RoomServerWindowFixture.h"
 
 #include "core/ConfigStore.h"
@@ -60,6 +60,34 @@ class RoomHostingRealMasterTest : public SandboxTest {
         return {};
     }
 
+    // A player with hDuke and a user-map folder set up.
+    void setUpHDuke(Program& program, const QString& name) {
+        const QString folder = sandboxPath(name);
+        writeFile(name + QStringLiteral("/hduke.exe"), "x");
+        ASSERT_TRUE(QDir().mkpath(folder + "/duke"));
+        ConfigStore& config = program.config();
+        ASSERT_TRUE(
+            config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", folder + "/duke"));
+        ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", folder + "/hduke.exe"));
+        ASSERT_TRUE(config.writeBool("GamePath", "hDuke Checkbox", true));
+    }
+
+    // Creates an hDuke room as the player would; returns its room port.
+    quint16 createRoom(Program& hosting, const QString& roomName) {
+        setUpHDuke(hosting, QStringLiteral("Hosting"));
+        const quint16 roomPort = freeTcpPort();
+        hosting.networkingWindow().roomPortField().setText(QString::number(roomPort));
+        hosting.roomServerWindow().setMapFilePort(0);  // any free port
+        CreateRoomWindow& create = hosting.createRoomWindow();
+        create.chooseCreateRoom(RoomKind::hDuke);
+        EXPECT_TRUE(create.isShown());
+        create.roomName().userEdit(roomName);
+        create.pressCreateRoom();
+        EXPECT_TRUE(hosting.roomServerWindow().isShown());
+        EXPECT_TRUE(hosting.roomServerWindow().server().isListening());
+        return roomPort;
+    }
+
     MasterProcess m_master;
     ScriptedDialogs m_dialogs;
     std::vector<std::unique_ptr<Program>> m_programs;
@@ -67,25 +95,8 @@ class RoomHostingRealMasterTest : public SandboxTest {
 
 TEST_F(RoomHostingRealMasterTest, AHostedRoomIsListedJoinedAndRelistedWithItsNewCount) {
     Program& hosting = startProgram(QStringLiteral("Hosting"));
-    const QString folder = sandboxPath(QStringLiteral("Hosting"));
-    writeFile(QStringLiteral("Hosting/hduke.exe"), "x");
-    ASSERT_TRUE(QDir().mkpath(folder + "/duke"));
-    ConfigStore& config = hosting.config();
-    ASSERT_TRUE(config.writeText("Usermaps Directorys", "Duke3d Usermaps Path", folder + "/duke"));
-    ASSERT_TRUE(config.writeText("GamePath", "hDuke Path", folder + "/hduke.exe"));
-    ASSERT_TRUE(config.writeBool("GamePath", "hDuke Checkbox", true));
-    const quint16 roomPort = freeTcpPort();
-    hosting.networkingWindow().roomPortField().setText(QString::number(roomPort));
-    hosting.roomServerWindow().setMapFilePort(0);  // any free port
-
-    CreateRoomWindow& create = hosting.createRoomWindow();
-    create.chooseCreateRoom(RoomKind::hDuke);
-    ASSERT_TRUE(create.isShown());
-    create.roomName().userEdit(QStringLiteral("Wednesday frags"));
-    create.pressCreateRoom();
+    const quint16 roomPort = createRoom(hosting, QStringLiteral("Wednesday frags"));
     RoomServerWindow& host = hosting.roomServerWindow();
-    ASSERT_TRUE(host.isShown());
-    ASSERT_TRUE(host.server().isListening());
     // The master server tells the host the address it sees.
     EXPECT_TRUE(
         waitUntil([&] { return host.members().cell(0, membercol::kRemoteIps) == "127.0.0.1"; }));
@@ -121,6 +132,48 @@ TEST_F(RoomHostingRealMasterTest, AHostedRoomIsListedJoinedAndRelistedWithItsNew
         },
         10000ms));
     EXPECT_EQ(host.settingsList().cell(3, 1), "2/8");
+}
+
+TEST_F(RoomHostingRealMasterTest, APlayerJoinsFromTheRoomsListChatsAndGetsReady) {
+    Program& hosting = startProgram(QStringLiteral("Hosting"));
+    createRoom(hosting, QStringLiteral("Thursday frags"));
+    RoomServerWindow& host = hosting.roomServerWindow();
+
+    Program& joining = startProgram(QStringLiteral("Joining"));
+    setUpHDuke(joining, QStringLiteral("Joining"));
+    joining.lobby().pressGetRoomsList();
+    ASSERT_TRUE(waitUntil([&] { return !roomRow(joining, "Thursday frags").isEmpty(); }));
+    joining.lobby().doubleClickRoom(0);
+    RoomWindow& room = joining.roomWindow();
+    ASSERT_TRUE(waitUntil([&] { return room.isShown(); }));
+
+    // Both tables show both people, the host first.
+    ASSERT_TRUE(waitUntil([&] { return host.members().rowCount() == 2; }));
+    EXPECT_EQ(host.members().cell(1, membercol::kNicknames), "Joining");
+    ASSERT_TRUE(waitUntil([&] { return room.members().rowCount() == 2; }));
+    EXPECT_EQ(room.members().cell(0, membercol::kNicknames), "Hosting");
+    EXPECT_EQ(room.members().cell(1, membercol::kNicknames), "Joining");
+    EXPECT_TRUE(waitUntil([&] { return room.settings().rowCount() == 17; }));
+
+    // Chat both ways, each line shown on both sides once the host has relayed it.
+    room.chatEntry().userEdit(QStringLiteral("evening all"));
+    room.pressSend();
+    host.chatEntry().userEdit(QStringLiteral("welcome"));
+    host.pressSend();
+    for (const QString& line :
+         {QStringLiteral("Joining: evening all"), QStringLiteral("Hosting: welcome")}) {
+        EXPECT_TRUE(waitUntil([&] { return room.roomLog().lines().contains(line); })) << line.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return host.log().lines().contains(line); })) << line.toStdString();
+    }
+
+    // Ready once the map check has ended; the host's table shows it.
+    ASSERT_TRUE(waitUntil([&] { return room.readyButton().isEnabled(); }, 10000ms));
+    room.pressReady();
+    EXPECT_TRUE(waitUntil([&] { return host.members().image(1) == MemberTable::kReadyIcon; }));
+
+    // Leaving: the host's table loses the member.
+    room.close();
+    EXPECT_TRUE(waitUntil([&] { return host.members().rowCount() == 1; }));
 }
 
 }  // namespace
