@@ -1,13 +1,17 @@
 #include "room/RoomWindow.h"
 
 #include "core/ConfigStore.h"
+#include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "location/CountryLookup.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
 #include "room/RoomSettings.h"
+
+#include <QCoreApplication>
 
 namespace quorvane {
 
@@ -48,7 +52,10 @@ QStringList teams(int count) {
 
 RoomWindow::RoomWindow(Context context, QObject* parent)
     : WindowLogic(QString::fromLatin1(kTitle), kDesignedSize, parent),
-      m_context(std::move(context)) {
+      m_context(std::move(context)),
+      m_pings(
+          m_members, [this] { return m_link.data(); },
+          countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))) {
     setMinimumSize(kMinimumSize);
     m_team.setEnabled(false);
 
@@ -60,6 +67,10 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
         close();
     });
     connect(&m_probeTimer, &QTimer::timeout, this, &RoomWindow::probeDue);
+    connect(this, &RoomWindow::probeDue, &m_pings, &MemberRoomPings::ClientPingClients);
+    connect(this, &RoomWindow::tcpPingReceived, &m_pings, &MemberRoomPings::TCPPingReply);
+    connect(this, &RoomWindow::countryLookupDue, &m_pings,
+            &MemberRoomPings::ClientRoomGetCountryList);
     connect(&m_team, &ChoiceList::chosenByUser, this, [this](int position) {
         if (position >= 0 && position < m_team.entries().size()) {
             ClientSendTeamSelection(m_team.entries().at(position));
@@ -122,6 +133,7 @@ void RoomWindow::onShown() {
 
 void RoomWindow::onClosed() {
     m_probeTimer.stop();
+    m_pings.stop();
     saveSize();
     m_connectionWatch.stop();
     m_closeTimer.stop();

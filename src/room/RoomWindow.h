@@ -13,6 +13,7 @@
 #include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
 #include "lobby/JoinTarget.h"
+#include "room/MemberRoomPings.h"
 #include "room/MemberTable.h"
 #include "room/RoomLink.h"
 
@@ -76,6 +77,7 @@ class RoomWindow : public WindowLogic {
     Table& settings() { return m_settings; }
     ChoiceList& teamList() { return m_team; }
     Button& readyButton() { return m_ready; }
+    MemberRoomPings& pings() { return m_pings; }
 
     bool isReady() const { return m_readyState; }
     const QString& ownRemotePort() const { return m_ownRemotePort; }
@@ -168,6 +170,8 @@ class RoomWindow : public WindowLogic {
     std::optional<QString> m_pendingSettings;
     std::optional<QString> m_pendingMembers;
     bool m_updatesScheduled = false;
+    // The "Ping" and "Location" columns; it reads the members list and the link above.
+    MemberRoomPings m_pings;
 };
 
 }  // namespace quorvane
