@@ -116,6 +116,12 @@ TEST_F(RoomServerViewTest, TheMembersListShowsFlagsBesideTheReadyIconsAndPings) 
             shown->index(row, membercol::kReady).data(Qt::DecorationRole).value<QIcon>().isNull());
         EXPECT_TRUE(shown->index(row, membercol::kPing).data(Qt::DecorationRole).isNull());
     }
+
+    // With QUORVANE_HOLD_WINDOW_MS set, the filled window stays on screen that long (screenshots).
+    if (const int hold = qEnvironmentVariableIntValue("QUORVANE_HOLD_WINDOW_MS"); hold > 0) {
+        m_view->show();
+        testing::pumpEvents(std::chrono::milliseconds(hold));
+    }
 }
 
 TEST_F(RoomServerViewTest, EnterSendsTheChatAndSettingsRowsStayUnselected) {
