@@ -9,12 +9,13 @@ runs="${2:-10}"
 program="$build_dir/quorvane"
 [ -x "$program" ] || { echo "no $program; build the quorvane target first" >&2; exit 1; }
 
-display=":$((70 + RANDOM % 20))"
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+# Xvfb picks a free display itself and says which, so a display already taken by another
+# server is never used by mistake (the wait below would then never end).
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 2>/dev/null)
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-sleep 1
-export DISPLAY="$display"
+read -r -t 10 display_number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
 
 work=$(mktemp -d)
 cp "$program" "$work/"  # its own folder, so it starts from a fresh configuration file
