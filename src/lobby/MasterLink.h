@@ -1,14 +1,11 @@
-// The program's one connection to the master server. It connects on request, hands every
-// received line on in arrival order (each as its own copy, queued, so a handler never runs
-// inside the socket's own signal), and sends whole lines. It tells apart a link the program
-// closed from one that was lost, since only a lost link is worth reconnecting.
+// The program's one connection to the master server: a line link to an endpoint that can
+// change between connections.
 #pragma once
 
-#include "net/LineCodec.h"
+#include "core/LineSocket.h"
 
 #include <QObject>
 #include <QString>
-#include <QTcpSocket>
 
 namespace quorvane {
 
@@ -21,8 +18,8 @@ class MasterLink : public QObject {
     const QString& address() const { return m_address; }
     quint16 port() const { return m_port; }
 
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    bool isConnecting() const;
+    bool isConnected() const { return m_socket.isConnected(); }
+    bool isConnecting() const { return m_socket.isConnecting(); }
 
     // Starts a connection attempt; it ends with connected() or connectFailed().
     void connectToServer();
@@ -43,19 +40,9 @@ class MasterLink : public QObject {
     void lost();
 
   private:
-    void readLines();
-    void handleError(QAbstractSocket::SocketError error);
-    void handleDisconnected();
-
     QString m_address;
     quint16 m_port;
-    QTcpSocket m_socket;
-    net::LineDecoder m_decoder;
-    bool m_closing = false;
-    bool m_wasConnected = false;
-    bool m_attempting = false;
-    // Lines already queued when the program closes the link are dropped with it.
-    quint64 m_generation = 0;
+    LineSocket m_socket;
 };
 
 }  // namespace quorvane

@@ -1,15 +1,12 @@
-// The member's one connection to the host's room server. It connects within a time limit,
-// hands every received line on in arrival order (queued, so a handler never runs inside the
-// socket's own signal and may close the link), and writes whole lines. The host is untrusted:
-// a line over the limit ends the link as if the host had dropped it.
+// The member's one connection to the host's room server: a line link that connects within a
+// time limit.
 #pragma once
 
+#include "core/LineSocket.h"
 #include "lobby/JoinTarget.h"
-#include "net/LineCodec.h"
 
 #include <QObject>
 #include <QString>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <optional>
@@ -28,7 +25,7 @@ class RoomLink : public QObject {
     // Starts connecting to the target's host and room port; connected() or connectFailed()
     // follows. Returns false, and starts nothing, when the port text is not a port.
     bool connectTo(const JoinTarget& target);
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const { return m_socket.isConnected(); }
 
     // The member ends the conversation; closed() follows when a connection was up.
     void close();
@@ -46,19 +43,10 @@ class RoomLink : public QObject {
     void lost();
 
   private:
-    void readLines();
-    void handleError();
-    void handleDisconnected();
     void giveUpConnecting();
 
-    QTcpSocket m_socket;
+    LineSocket m_socket;
     QTimer m_connectLimit;
-    net::LineDecoder m_decoder;
-    bool m_attempting = false;
-    bool m_wasConnected = false;
-    bool m_closing = false;
-    // Lines still queued when the member closes the link are dropped with it.
-    quint64 m_generation = 0;
 };
 
 }  // namespace quorvane
