@@ -24,8 +24,9 @@ constexpr const char* kHelpText =
     "  --version    print the version and exit\n"
     "  --help       this text\n"
     "\n"
-    "Settings are kept in \"quorv.cfg\" beside the executable when its folder can be written,\n"
-    "otherwise in the user's configuration folder (~/.config/Quorvane).\n";
+    "Settings are kept in \"quorv.cfg\" beside the executable when it runs from a folder of\n"
+    "its own that can be written; an installed program keeps them in the user's configuration\n"
+    "folder (~/.config/Quorvane).\n";
 
 }  // namespace
 

@@ -14,11 +14,17 @@ QString chooseProgramFolder(const QString& executableFolder, bool executableFold
     return userConfigFolder;
 }
 
+bool isInstalledProgramFolder(const QString& executableFolder) {
+    return QFileInfo::exists(
+        QDir(executableFolder).filePath(QStringLiteral("../share/applications/quorvane.desktop")));
+}
+
 QString programFolder(const QString& executableFolder) {
     const QFileInfo info(executableFolder);
-    const bool writable = info.isDir() && info.isWritable();
+    const bool ownAndWritable =
+        info.isDir() && info.isWritable() && !isInstalledProgramFolder(executableFolder);
     const QString chosen =
-        chooseProgramFolder(executableFolder, writable,
+        chooseProgramFolder(executableFolder, ownAndWritable,
                             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     // A folder that cannot be made shows up later as the usual "Unable to save" message.
     QDir().mkpath(chosen);

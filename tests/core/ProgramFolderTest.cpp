@@ -49,5 +49,21 @@ TEST_F(ProgramFolderTest, UnwritableFolderTurnsToTheUsersConfigFolderAndCreatesI
     EXPECT_FALSE(QFileInfo::exists(sandboxPath(QStringLiteral("missing"))));
 }
 
+TEST_F(ProgramFolderTest, InstalledLayoutTurnsToTheUsersFolderEvenWhenWritable) {
+    // What root sees of /usr/bin: writable, yet a file left there would belong to no package.
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    ASSERT_FALSE(userFolder.isEmpty());
+    for (const char* folder :
+         {"usr/bin", "usr/share/applications", "unpacked/bin", "unpacked/share/applications"}) {
+        ASSERT_TRUE(QDir().mkpath(sandboxPath(QString::fromLatin1(folder))));
+    }
+    writeFile(QStringLiteral("usr/share/applications/quorvane.desktop"), {});
+    writeFile(QStringLiteral("unpacked/share/applications/other.desktop"), {});
+
+    EXPECT_EQ(programFolder(sandboxPath(QStringLiteral("usr/bin"))), userFolder);
+    EXPECT_EQ(programFolder(sandboxPath(QStringLiteral("unpacked/bin"))),
+              sandboxPath(QStringLiteral("unpacked/bin")));
+}
+
 }  // namespace
 }  // namespace quorvane
