@@ -66,9 +66,10 @@ def program_folder(program, config=None):
     return folder, copy
 
 
-def start(qa11y, program, args=()):
-    """Starts the program under Xvfb with openbox running before it maps its first window.
-    Skips only when the display stack itself cannot start."""
+def start(qa11y, program, args=(), home=None):
+    """Starts the program under Xvfb with openbox running before it maps its first window, with
+    home (default: a "home" folder beside the program) as its home folder. Skips only when the
+    display stack itself cannot start."""
 
     class WindowManagedSession(qa11y.Session):
         def _spawn(self, name, argv, **kw):
@@ -97,7 +98,8 @@ def start(qa11y, program, args=()):
 
     session = WindowManagedSession(program, args=args)
     # The program registers its URL scheme in the user's folders: keep that in the test's own.
-    home = os.path.join(os.path.dirname(program), "home")
+    if home is None:
+        home = os.path.join(os.path.dirname(program), "home")
     session.extra_env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                              XDG_CONFIG_HOME=os.path.join(home, "config"))
     if os.environ.get("ASAN_OPTIONS"):
