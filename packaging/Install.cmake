@@ -45,6 +45,8 @@ function(quorvane_install_program target component page)
     quorvane_gzipped(${PROJECT_SOURCE_DIR}/packaging/${page} ${page} manual)
     add_custom_target(${target}_manual DEPENDS ${manual})
     add_dependencies(quorvane_package_files ${target}_manual)
+    # Building just the program (as the README's install steps do) makes what it installs.
+    add_dependencies(${target} ${target}_manual quorvane_changelog)
     install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
         COMPONENT ${component})
 
