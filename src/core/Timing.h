@@ -28,6 +28,8 @@ inline constexpr Milliseconds kTcpPingTick{1};
 inline constexpr Milliseconds kLaunchStep{1000};
 inline constexpr Milliseconds kMemberListPause{1000};  // before each member-list broadcast
 inline constexpr Milliseconds kTeamChangePause{100};   // on each side of a team change
+// A launch's pause after marking the room in game, and around its listing refreshes.
+inline constexpr Milliseconds kInGamePause{2000};
 
 // Room window
 inline constexpr Milliseconds kConnectionWatch{5000};
@@ -38,6 +40,8 @@ inline constexpr Milliseconds kMapCheckDelay{5000};
 inline constexpr Milliseconds kMapRequestDelay{5000};
 inline constexpr Milliseconds kRoomConnectLimit{3000};
 inline constexpr Milliseconds kCheckGameTypeDelay{4000};
+// An NBlood member gives the host's game server this long to come up before joining it.
+inline constexpr Milliseconds kNBloodJoinDelay{5000};
 // The watch's interval while the lost-connection message is open, so it does not fire again.
 inline constexpr Milliseconds kConnectionWatchParked{500000};
 

@@ -44,7 +44,12 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
       m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }),
       m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }),
       m_pings(m_members, m_server,
-              countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))) {
+              countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))),
+      m_hostLaunch(
+          {shared.config, shared.dialogs, m_log, m_members, m_server, m_launch,
+           shared.lobby.getRoomsListButton(), m_recordDemo, shared.roomKind, shared.roomChoices,
+           shared.yangMark, [this] { return isShown() ? showing() : quint64{0}; },
+           [this](const QString& value) { m_inGame = value; }, [this] { requestFocus(); }}) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
@@ -175,7 +180,11 @@ void RoomServerWindow::pressSend() {
 }
 
 void RoomServerWindow::pressLaunch() {
+    if (!isShown() || m_hostLaunch.isUnderWay()) {
+        return;
+    }
     Q_EMIT launchRequested();
+    m_hostLaunch.press();
 }
 
 void RoomServerWindow::ClientUpdateRemoteIP(const QString& address) {

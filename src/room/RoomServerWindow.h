@@ -10,6 +10,7 @@
 #include "elements/Table.h"
 #include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
+#include "launch/HostLaunch.h"
 #include "lobby/RoomAdvertiser.h"
 #include "maptransfer/MapFileServer.h"
 #include "room/HostRoomPings.h"
@@ -23,6 +24,7 @@
 
 namespace quorvane {
 
+class CompatibilityFileMark;
 class ConfigStore;
 class Dialogs;
 class Lobby;
@@ -47,6 +49,7 @@ class RoomServerWindow : public WindowLogic {
         Field& gamePort;
         RoomKind& roomKind;
         RoomChoices& roomChoices;
+        CompatibilityFileMark& yangMark;  // the program's, shared with the member's launch
     };
 
     explicit RoomServerWindow(Shared shared, QObject* parent = nullptr);
@@ -68,6 +71,7 @@ class RoomServerWindow : public WindowLogic {
     RoomAdvertiser& advertiser() { return m_advertiser; }
     MapFileServer& mapFileServer() { return m_mapFiles; }
     HostRoomPings& pings() { return m_pings; }
+    HostLaunch& hostLaunch() { return m_hostLaunch; }
 
     const QString& inGame() const { return m_inGame; }
     bool passwordEnabled() const { return m_passwordEnabled; }
@@ -85,7 +89,7 @@ class RoomServerWindow : public WindowLogic {
     void relistAfterReconnect();
 
   Q_SIGNALS:
-    // "Launch" was pressed.
+    // "Launch" was pressed and a launch begins.
     void launchRequested();
     // The people of the room may have new addresses: their countries are to be looked up.
     void countryLookupRequested();
@@ -126,6 +130,8 @@ class RoomServerWindow : public WindowLogic {
     QTimer m_readvertise;
     QTimer m_probe;
     HostRoomPings m_pings;
+    // Last: it works with the parts above and goes first.
+    HostLaunch m_hostLaunch;
 };
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include "core/Timing.h"
+#include "launch/LaunchInputs.h"
 
 #include <QTimer>
 
@@ -45,7 +46,7 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
           }),
       m_roomServerWindow({m_config, m_dialogs, m_mainWindow.menuBar(), m_lobby, m_masterLink,
                           m_networkingWindow.roomPortField(), m_networkingWindow.gamePortField(),
-                          m_roomKind, m_roomChoices}),
+                          m_roomKind, m_roomChoices, m_yangMark}),
       m_roomWindow({m_config, m_dialogs, [this] { return m_lobby.nickname().text(); },
                     [this] {
                         return m_config.readText(QStringLiteral("Configured Ports"),
@@ -54,22 +55,19 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
                     },
                     [this](bool enabled) { m_mainWindow.setMenusEnabled(enabled); }}),
       m_memberMapCheck(m_config, m_roomWindow.roomLog(),
-                       [this] {
-                           // The rows as the host last sent them.
-                           RoomSettings rows;
-                           const Table& settings = m_roomWindow.settings();
-                           for (int row = 0; row < settings.rowCount(); ++row) {
-                               rows.append({settings.cell(row, 0), settings.cell(row, 1)});
-                           }
-                           return rows;
-                       }),
-      m_manualJoinWindow(m_joinTarget) {
+                       // The rows as the host last sent them.
+                       [this] { return roomSettingsOf(m_roomWindow.settings()); }),
+      m_manualJoinWindow(m_joinTarget),
+      m_memberLaunch(
+          {m_roomWindow, m_config, m_dialogs, m_lobby.getRoomsListButton(), m_yangMark}) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
             &m_usermapsChooserWindow, &UsermapsChooserWindow::open);
     wireLobby();
     wireMemberMapCheck();
     wireRoomCreation();
+    connect(&m_roomWindow, &RoomWindow::launchRequested, &m_memberLaunch,
+            &MemberLaunch::ClientLaunchhDukeGame);
 }
 
 void Program::wireMemberMapCheck() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/ConfigStore.h"
+#include "launch/CompatibilityFileMark.h"
+#include "launch/MemberLaunch.h"
 #include "lobby/JoinTarget.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyOptions.h"
@@ -67,6 +69,8 @@ class Program : public QObject {
     // Where a member asks the host for a missing map (tests give the port of their own server).
     void setHostMapFilePort(quint16 port) { m_hostMapFilePort = port; }
     ManualJoinWindow& manualJoinWindow() { return m_manualJoinWindow; }
+    MemberLaunch& memberLaunch() { return m_memberLaunch; }
+    const CompatibilityFileMark& yangMark() const { return m_yangMark; }
 
   Q_SIGNALS:
     void quitRequested();
@@ -85,6 +89,8 @@ class Program : public QObject {
     JoinTarget m_joinTarget;
     RoomKind m_roomKind = RoomKind::hDuke;
     RoomChoices m_roomChoices;
+    // Owed "yang.txt" outlives any one launch, hosted or joined.
+    CompatibilityFileMark m_yangMark;
     Lobby m_lobby;
     StartupPortMapping m_startupPortMapping;
     // The windows, in the order they are created at start-up (members are built in this order;
@@ -101,6 +107,7 @@ class Program : public QObject {
     QMetaObject::Connection m_memberMapCheckDone;
     quint16 m_hostMapFilePort = kMapFilePort;
     ManualJoinWindow m_manualJoinWindow;
+    MemberLaunch m_memberLaunch;
 };
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "fakes/FakeGameRecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +36,17 @@ std::optional<FakeGameRecord> readFakeGameRecord(const QString& recordPath) {
         }
     }
     return record;
+}
+
+QMap<QString, FakeGameRecord> readFakeGameRecords(const QString& folder) {
+    QMap<QString, FakeGameRecord> records;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        if (auto record = readFakeGameRecord(dir.filePath(name))) {
+            records.insert(dir.filePath(name), *record);
+        }
+    }
+    return records;
 }
 
 bool fakeGameEnded(const QString& recordPath) {

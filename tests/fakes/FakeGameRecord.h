@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,13 @@ struct FakeGameRecord {
 
 // None while the game has not written it yet.
 std::optional<FakeGameRecord> readFakeGameRecord(const QString& recordPath);
+// The records the games wrote into a folder (see FakeGameEnvironment), by record path.
+QMap<QString, FakeGameRecord> readFakeGameRecords(const QString& folder);
 // Whether the game that writes this record has ended.
 bool fakeGameEnded(const QString& recordPath);
 
 // Sets the fake game's environment for the games started while it lives, and restores it.
+// recordPath may be a folder: each game then writes a record of its own in it.
 class FakeGameEnvironment {
   public:
     FakeGameEnvironment(const QString& recordPath, const QString& holdPath);

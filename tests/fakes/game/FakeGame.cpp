@@ -3,7 +3,9 @@
 // "netlist.txt". Then it stays until told to go, so a test can look at the game folder while the
 // game "runs" and decide when it ends.
 //
-//   QUORVANE_FAKE_GAME_RECORD  where to write the record (written whole, then renamed)
+//   QUORVANE_FAKE_GAME_RECORD  where to write the record (written whole, then renamed); when it
+//                              names a folder, each game writes "<its process id>.txt" there, so
+//                              several games of one test keep apart records
 //   QUORVANE_FAKE_GAME_HOLD    optional: run until this file exists (at most two minutes)
 //
 // When it ends it writes the record's path + ".ended".
@@ -17,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,10 +53,14 @@ bool writeWhole(const std::string& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* record = std::getenv("QUORVANE_FAKE_GAME_RECORD");
-    if (record == nullptr) {
+    const char* recordVariable = std::getenv("QUORVANE_FAKE_GAME_RECORD");
+    if (recordVariable == nullptr) {
         std::fprintf(stderr, "QUORVANE_FAKE_GAME_RECORD is not set\n");
         return 2;
+    }
+    std::string record = recordVariable;
+    if (fs::is_directory(record)) {
+        record = (fs::path(record) / (std::to_string(getpid()) + ".txt")).string();
     }
     std::string text = "cwd " + fs::current_path().string() + "\n";
     for (int i = 1; i < argc; ++i) {
@@ -84,6 +92,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    writeWhole(std::string(record) + ".ended", "ended\n");
+    writeWhole(record + ".ended", "ended\n");
     return 0;
 }

@@ -1,0 +1,248 @@
+#include "launch/HostLaunch.h"
+
+#include "core/ProgramTitle.h"
+#include "elements/Button.h"
+#include "elements/Dialogs.h"
+#include "elements/MessageLog.h"
+#include "elements/TickBox.h"
+#include "launch/LaunchConfig.h"
+#include "launch/LaunchInputs.h"
+#include "net/RoomMessages.h"
+#include "room/MemberTable.h"
+#include "room/RoomChoices.h"
+#include "room/RoomServer.h"
+
+#include <QTimer>
+
+namespace quorvane {
+
+HostLaunch::HostLaunch(Room room, QObject* parent) : QObject(parent), m_room(std::move(room)) {}
+
+// The game, if one runs, is not ours to stop: it runs on, unwatched.
+HostLaunch::~HostLaunch() = default;
+
+void HostLaunch::press() {
+    if (m_underWay) {
+        return;
+    }
+    m_underWay = true;
+    ++m_launchNumber;
+    m_roomShowing = m_room.showing();
+    m_room.getRoomsList.setEnabled(false);
+    m_room.launch.setEnabled(false);
+
+    bool ready = true;
+    for (int row = 0; row < m_room.members.rowCount(); ++row) {
+        if (m_room.members.image(row) == MemberTable::kNotReadyIcon) {
+            log(QString::fromLatin1(kNotReady));
+            ready = false;
+        }
+    }
+    if (!ready) {
+        finish();
+        return;
+    }
+    // Each member builds its plan from the settings and table it has just been sent, so the
+    // launch line must follow both: the table goes out a pause after it is started, and the
+    // launch line a step after that.
+    m_room.server.ServerRoomSendSettingsToAllClients();
+    after(timing::kLaunchStep, [this] {
+        m_room.server.ServerRoomSendUserListToAllClients();
+        after(timing::kLaunchStep, [this] {
+            TellAllClientsToLaunch();
+            carryOut();
+        });
+    });
+}
+
+void HostLaunch::TellAllClientsToLaunch() {
+    if (m_room.server.isListening()) {
+        m_room.server.sendToAll(QString::fromStdString(net::buildTimeToLaunchGame()));
+    }
+}
+
+void HostLaunch::carryOut() {
+    if (!roomOpen()) {
+        finish();  // the room closed before the host's turn came
+        return;
+    }
+    const QVector<MemberAddresses> members = memberAddressesOf(m_room.members);
+    const LaunchPlanResult result =
+        BuildHostPlan(m_room.roomKind, m_room.roomChoices, members, readLaunchConfig(m_room.config),
+                      m_room.recordDemo.isTicked());
+    if (result.refused()) {
+        log(result.refusal);
+    }
+    if (!result.plan) {
+        finish();
+        return;
+    }
+    m_alone = members.size() <= 1;
+    m_game = new GameLaunch(*result.plan, m_room.yangMark, this);
+    connect(m_game, &GameLaunch::finished, this, &HostLaunch::gameEnded);
+    m_game->copyMap();
+
+    const auto start = [this] { startGame(); };
+    switch (m_room.roomKind) {
+        case RoomKind::hDuke:
+            if (m_alone) {
+                log(QString::fromLatin1(kLaunching));
+                markInGame(start);
+                return;
+            }
+            if (const QString failure = m_game->writePeerList(); !failure.isEmpty()) {
+                log(failure);
+                finish();
+                return;
+            }
+            log(QString::fromLatin1(kLaunching));
+            refreshListing();
+            after(timing::kInGamePause, [this, start] {
+                if (m_game->removeYangFile() == GameLaunch::YangRemoval::Failed) {
+                    m_room.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
+                                               QString::fromLatin1(GameLaunch::kYangRemovalFailed),
+                                               Dialogs::Icon::Warning);
+                }
+                markInGame(start);
+            });
+            return;
+        case RoomKind::OldMP:
+            if (!m_alone) {
+                log(QString::fromLatin1(kLaunching));
+            }
+            markInGame(start);
+            return;
+        case RoomKind::NBlood:
+            log(QString::fromLatin1(kLaunching));
+            markInGame(start);
+            return;
+    }
+}
+
+void HostLaunch::markInGame(const std::function<void()>& next) {
+    setInGame(QStringLiteral("Yes"));
+    refreshListing();
+    after(timing::kInGamePause, next);
+}
+
+void HostLaunch::markOutOfGame() {
+    setInGame(QStringLiteral("No"));
+    refreshListing();
+}
+
+void HostLaunch::startGame() {
+    const platform::GameStart start = m_game->start();
+    if (!start.started()) {
+        startRefused(start.failure);
+    }
+    // Otherwise the game's end arrives as finished().
+}
+
+void HostLaunch::startRefused(const QString& failure) {
+    // The room is not in game after all: the listing, the buttons and the log say so.
+    log(failure);
+    QString message = failure;
+    if (m_game->plan().StartForm == StartForm::Shell) {
+        message = m_room.roomKind == RoomKind::hDuke ? QStringLiteral("Error starting hDuke!")
+                                                     : QStringLiteral("Error starting NetDuke32!");
+    }
+    m_room.dialogs.showMessage(QString::fromLatin1(kProgramTitle), message, Dialogs::Icon::Error);
+    markOutOfGame();
+    bringToFront();
+    finish();
+}
+
+void HostLaunch::gameEnded() {
+    switch (m_room.roomKind) {
+        case RoomKind::hDuke:
+            setInGame(QStringLiteral("No"));
+            if (m_alone) {
+                log(QString::fromLatin1(kClosedDirect));
+                m_room.launch.setEnabled(true);
+                bringToFront();
+                m_game->removeMap();
+            } else {
+                log(QString::fromLatin1(kClosedShell));
+                m_game->restoreYangFile();
+                m_game->removeMap();
+                m_room.launch.setEnabled(true);
+            }
+            hDukeEnding();
+            return;
+        case RoomKind::OldMP:
+            markOutOfGame();
+            after(timing::kInGamePause, [this] {
+                log(QString::fromLatin1(kClosedShell));
+                m_game->removeMap();
+                bringToFront();
+                finish();
+            });
+            return;
+        case RoomKind::NBlood:
+            markOutOfGame();
+            log(QString::fromLatin1(kClosedDirect));
+            m_room.launch.setEnabled(true);
+            bringToFront();
+            m_game->removeMap();
+            finish();
+            return;
+    }
+}
+
+void HostLaunch::hDukeEnding() {
+    bringToFront();
+    refreshListing();
+    after(timing::kInGamePause, [this] { finish(); });
+}
+
+void HostLaunch::finish() {
+    m_underWay = false;
+    ++m_launchNumber;  // any step still waiting belongs to an ended launch
+    if (m_game) {
+        m_game->deleteLater();
+        m_game = nullptr;
+    }
+    m_room.getRoomsList.setEnabled(true);
+    m_room.launch.setEnabled(true);
+}
+
+bool HostLaunch::roomOpen() const {
+    return m_roomShowing != 0 && m_room.showing() == m_roomShowing;
+}
+
+void HostLaunch::log(const QString& line) {
+    if (roomOpen()) {
+        m_room.log.append(line);
+    }
+}
+
+// A room closed while its game runs is no longer listed: its value and listing are left alone,
+// and the next room starts out of game.
+void HostLaunch::setInGame(const QString& value) {
+    if (roomOpen()) {
+        m_room.setInGame(value);
+    }
+}
+
+void HostLaunch::refreshListing() {
+    if (roomOpen()) {
+        m_room.server.armListingRefresh();
+    }
+}
+
+void HostLaunch::bringToFront() {
+    if (roomOpen()) {
+        m_room.bringToFront();
+    }
+}
+
+void HostLaunch::after(timing::Milliseconds delay, std::function<void()> step) {
+    const quint64 launch = m_launchNumber;
+    QTimer::singleShot(timing::scaled(delay), this, [this, launch, step = std::move(step)] {
+        if (launch == m_launchNumber && m_underWay) {
+            step();
+        }
+    });
+}
+
+}  // namespace quorvane

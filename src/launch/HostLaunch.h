@@ -1,0 +1,92 @@
+// The host's "Launch": the ready check, the settings, member table and launch line to every
+// member a second apart, then the host's own game carried out by room kind, with the room
+// marked in game while it runs. Every wait is a timer and the game's end an event, so the room,
+// its chat, pings and timers go on meanwhile; "Launch" and the lobby's "Get Rooms List" stay
+// disabled from the press to the end, so one host runs one launch at a time.
+#pragma once
+
+#include "core/Timing.h"
+#include "launch/GameLaunch.h"
+#include "room/RoomKind.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace quorvane {
+
+class Button;
+class CompatibilityFileMark;
+class ConfigStore;
+class Dialogs;
+class MemberTable;
+class MessageLog;
+class RoomServer;
+class TickBox;
+struct RoomChoices;
+
+class HostLaunch : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr const char* kNotReady =
+        "Cannot launch the game because some players have not clicked ready.";
+    static constexpr const char* kLaunching = "Launching game....";
+    static constexpr const char* kClosedDirect = "Game closed....";
+    static constexpr const char* kClosedShell = "Game has closed...";
+
+    // The room server window's parts a launch works with.
+    struct Room {
+        ConfigStore& config;
+        Dialogs& dialogs;
+        MessageLog& log;
+        MemberTable& members;
+        RoomServer& server;
+        Button& launch;
+        Button& getRoomsList;  // the lobby's
+        TickBox& recordDemo;
+        const RoomKind& roomKind;
+        const RoomChoices& roomChoices;
+        CompatibilityFileMark& yangMark;
+        std::function<quint64()> showing;               // the room now open, 0 when none
+        std::function<void(const QString&)> setInGame;  // the listing's "In Game" value
+        std::function<void()> bringToFront;
+    };
+
+    explicit HostLaunch(Room room, QObject* parent = nullptr);
+    ~HostLaunch() override;
+
+    void press();
+    bool isUnderWay() const { return m_underWay; }
+    // The game started by the launch under way, if any.
+    bool isGameRunning() const { return m_game && m_game->isRunning(); }
+
+  private:
+    void TellAllClientsToLaunch();
+    void carryOut();
+    void markInGame(const std::function<void()>& next);
+    void markOutOfGame();
+    void startGame();
+    void startRefused(const QString& failure);
+    void gameEnded();
+    void hDukeEnding();
+    void finish();
+
+    bool roomOpen() const;
+    void log(const QString& line);
+    void setInGame(const QString& value);
+    void refreshListing();
+    void bringToFront();
+    // Runs step after the delay, unless this launch has ended by then.
+    void after(timing::Milliseconds delay, std::function<void()> step);
+
+    Room m_room;
+    bool m_underWay = false;
+    quint64 m_launchNumber = 0;
+    quint64 m_roomShowing = 0;  // the room the launch was pressed in
+    bool m_alone = false;
+    QPointer<GameLaunch> m_game;
+};
+
+}  // namespace quorvane

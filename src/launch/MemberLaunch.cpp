@@ -1,0 +1,146 @@
+#include "launch/MemberLaunch.h"
+
+#include "core/ProgramTitle.h"
+#include "elements/Button.h"
+#include "elements/Dialogs.h"
+#include "launch/LaunchConfig.h"
+#include "launch/LaunchInputs.h"
+#include "room/RoomWindow.h"
+
+#include <QTimer>
+
+namespace quorvane {
+
+namespace {
+const QString kHDuke = QStringLiteral("hDuke");
+const QString kNBlood = QStringLiteral("NBlood");
+}  // namespace
+
+MemberLaunch::MemberLaunch(Member member, QObject* parent) : QObject(parent), m_member(member) {}
+
+// The game, if one runs, is not ours to stop: it runs on, unwatched.
+MemberLaunch::~MemberLaunch() = default;
+
+void MemberLaunch::ClientLaunchhDukeGame() {
+    // The host's "Launch" stays disabled for its whole launch, so a second line while a game
+    // runs is not one a host would send: it starts nothing.
+    if (m_underWay) {
+        return;
+    }
+    RoomWindow& room = m_member.room;
+    m_member.getRoomsList.setEnabled(false);
+    const RoomSettings settings = roomSettingsOf(room.settings());
+    const QVector<MemberAddresses> members = memberAddressesOf(room.members());
+    const MemberLaunchChoices choices{room.spectatorBox().isTicked(),
+                                      room.recordDemoBox().isTicked(), room.teamList().chosen()};
+    const LaunchPlanResult result = BuildMemberPlan(settings, members, room.ownRemotePort(),
+                                                    readLaunchConfig(m_member.config), choices);
+    if (result.refused()) {
+        room.roomLog().append(result.refusal);
+    }
+    if (!result.plan) {
+        m_member.getRoomsList.setEnabled(true);
+        return;
+    }
+
+    m_underWay = true;
+    ++m_launchNumber;
+    m_roomShowing = room.isShown() ? room.showing() : 0;
+    m_sourcePort = settings.value(roomrow::kSourcePort).value;
+    m_game = new GameLaunch(*result.plan, m_member.yangMark, this);
+    connect(m_game, &GameLaunch::finished, this, &MemberLaunch::gameEnded);
+
+    if (m_sourcePort == kHDuke) {
+        if (members.size() > 1) {
+            log(QString::fromLatin1(kLaunching));
+            if (const QString failure = m_game->writePeerList(); !failure.isEmpty()) {
+                log(failure);
+                finish();
+                return;
+            }
+        }
+        m_game->copyMap();
+        if (m_game->removeYangFile() == GameLaunch::YangRemoval::Failed) {
+            m_member.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
+                                         QString::fromLatin1(GameLaunch::kYangRemovalFailed),
+                                         Dialogs::Icon::Warning);
+        }
+        room.SendToServerClientNotReady();
+        startGame();
+    } else if (m_sourcePort == kNBlood) {
+        m_game->copyMap();
+        room.SendToServerClientNotReady();
+        log(QString::fromLatin1(kLaunchingNBlood));
+        // The host's game server comes up a couple of seconds after the launch line.
+        after(timing::kNBloodJoinDelay, [this] {
+            if (roomOpen()) {
+                startGame();
+            } else {
+                finish();  // left the room meanwhile: there is nobody to join
+            }
+        });
+    } else {
+        m_game->copyMap();
+        room.SendToServerClientNotReady();
+        startGame();
+    }
+}
+
+void MemberLaunch::startGame() {
+    m_member.room.setMemberGameRunning(true);
+    const platform::GameStart start = m_game->start();
+    if (start.started()) {
+        return;  // its end arrives as finished()
+    }
+    log(start.failure);
+    const QString game = m_sourcePort == kHDuke    ? kHDuke
+                         : m_sourcePort == kNBlood ? kNBlood
+                                                   : QStringLiteral("NetDuke32");
+    m_member.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
+                                 QStringLiteral("Error starting %1!").arg(game),
+                                 Dialogs::Icon::Error);
+    finish();
+}
+
+void MemberLaunch::gameEnded() {
+    log(QString::fromLatin1(kClosed));
+    m_member.room.setMemberGameRunning(false);
+    m_game->restoreYangFile();
+    m_game->removeMap();
+    finish();
+}
+
+void MemberLaunch::finish() {
+    m_underWay = false;
+    ++m_launchNumber;
+    if (m_game) {
+        m_game->deleteLater();
+        m_game = nullptr;
+    }
+    m_member.room.setMemberGameRunning(false);
+    if (roomOpen()) {
+        m_member.room.requestFocus();
+    }
+    m_member.getRoomsList.setEnabled(true);
+}
+
+bool MemberLaunch::roomOpen() const {
+    return m_roomShowing != 0 && m_member.room.isShowing(m_roomShowing);
+}
+
+void MemberLaunch::log(const QString& line) {
+    if (roomOpen()) {
+        m_member.room.roomLog().append(line);
+    }
+}
+
+void MemberLaunch::after(timing::Milliseconds delay, std::function<void()> step) {
+    const quint64 launch = m_launchNumber;
+    QTimer::singleShot(timing::scaled(delay), this, [this, launch, step = std::move(step)] {
+        if (launch == m_launchNumber && m_underWay) {
+            step();
+        }
+    });
+}
+
+}  // namespace quorvane

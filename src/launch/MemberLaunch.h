@@ -1,0 +1,63 @@
+// A member's launch on the host's "TimeToLaunchGame": its plan from the settings and member
+// table the host sent last, the files laid into its game folder, the member marked not ready,
+// the game started and, when it has ended, the folder put back as it was. Every wait is a timer
+// and the game's end an event: the room connection, chat and pings go on while it runs.
+#pragma once
+
+#include "core/Timing.h"
+#include "launch/GameLaunch.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace quorvane {
+
+class Button;
+class CompatibilityFileMark;
+class ConfigStore;
+class Dialogs;
+class RoomWindow;
+
+class MemberLaunch : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr const char* kLaunching = "Launching game....";
+    static constexpr const char* kLaunchingNBlood = "Launching game...";
+    static constexpr const char* kClosed = "Game has closed...";
+
+    struct Member {
+        RoomWindow& room;
+        ConfigStore& config;
+        Dialogs& dialogs;
+        Button& getRoomsList;  // the lobby's
+        CompatibilityFileMark& yangMark;
+    };
+
+    explicit MemberLaunch(Member member, QObject* parent = nullptr);
+    ~MemberLaunch() override;
+
+    // Started by the room window's launch line.
+    void ClientLaunchhDukeGame();
+    bool isUnderWay() const { return m_underWay; }
+
+  private:
+    void startGame();
+    void gameEnded();
+    void finish();
+
+    bool roomOpen() const;
+    void log(const QString& line);
+    void after(timing::Milliseconds delay, std::function<void()> step);
+
+    Member m_member;
+    bool m_underWay = false;
+    quint64 m_launchNumber = 0;
+    quint64 m_roomShowing = 0;
+    QString m_sourcePort;
+    QPointer<GameLaunch> m_game;
+};
+
+}  // namespace quorvane
