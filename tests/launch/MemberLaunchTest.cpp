@@ -264,5 +264,24 @@ TEST_F(MemberLaunchTest, TheGameOutlivesTheRoomAndTheProgram) {
     EXPECT_TRUE(waitUntil([&] { return game.hasEnded(); }, 20s));
 }
 
+// A "yang.txt" that cannot be removed is reported; the game starts all the same and nothing is
+// written back for it afterwards.
+TEST_F(MemberLaunchTest, AYangFileThatCannotBeRemovedIsReportedAndTheGameStartsAnyway) {
+    const QString yang = QDir(m_games.folder("hduke")).filePath(kYang);
+    ASSERT_TRUE(QDir().mkpath(yang + "/inside"));  // a folder in its place: remove fails
+    joinReady("hDuke", hDukeSettingsLine("Dukematch (Spawn)"));
+    HeldGame game = heldGame();
+
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(game.waitForStart());
+    EXPECT_EQ(m_dialogs.texts(),
+              QStringList{"Error when trying to remove the file \"yang.txt\", this file can "
+                          "cause problems on launching hDuke."});
+    game.release();
+    ASSERT_TRUE(waitForLaunchEnd());
+    EXPECT_TRUE(QFileInfo(yang).isDir());
+    EXPECT_FALSE(m_program->yangMark().isSet());
+}
+
 }  // namespace
 }  // namespace quorvane::testing
