@@ -7,6 +7,8 @@
 #include "launch/HostLaunch.h"
 #include "platform/LocalAddress.h"
 
+#include <QSignalSpy>
+
 namespace quorvane::testing {
 namespace {
 
@@ -158,6 +160,7 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     HeldGame game = heldGame();
     const qsizetype logBefore = host().log().lines().size();
     m_master.clearLines();
+    QSignalSpy toFront(&host(), &WindowLogic::focusRequested);
     host().pressLaunch();
     EXPECT_TRUE(buttonsDisabled());
 
@@ -199,11 +202,13 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     EXPECT_TRUE(waitUntil([&] { return listedInGame().contains("Yes"); }, 20s));
     EXPECT_TRUE(buttonsDisabled());
     EXPECT_TRUE(host().hostLaunch().isGameRunning());
+    EXPECT_EQ(toFront.count(), 0);
 
     game.release();
     ASSERT_TRUE(waitForLaunchEnd());
     EXPECT_EQ(host().inGame(), "No");
     EXPECT_TRUE(buttonsEnabled());
+    EXPECT_GE(toFront.count(), 1);  // the room comes back to the front
     EXPECT_EQ(logSince(logBefore), c.log);
     EXPECT_FALSE(QFile::exists(QDir(gameFolder).filePath(map)));  // it was copied for the game
     EXPECT_EQ(bytesOf(QDir(gameFolder).filePath(kYang)),

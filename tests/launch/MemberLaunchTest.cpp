@@ -11,6 +11,7 @@
 #include "shell/Program.h"
 
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <memory>
@@ -156,6 +157,7 @@ TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
     joinReady(QString::fromLatin1(c.sourcePort), c.settings);
     HeldGame game = heldGame();
+    QSignalSpy toFront(&room(), &WindowLogic::focusRequested);
 
     m_host.send("TimeToLaunchGame");
     const std::optional<FakeGameRecord> record = game.waitForStart();
@@ -183,6 +185,7 @@ TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     EXPECT_EQ(logSince(), c.logBeforeEnd + QStringList{"Game has closed..."});
     EXPECT_FALSE(room().MemberGameRunning());
     EXPECT_TRUE(roomsListEnabled());
+    EXPECT_EQ(toFront.count(), 1);
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(c.map))));
     EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)),
               hDuke ? kOwedYang : QByteArray("the user's own\r\n"));
