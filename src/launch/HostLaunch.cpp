@@ -16,6 +16,9 @@
 
 namespace quorvane {
 
+// The launch line must not overtake the member table it follows.
+static_assert(timing::kLaunchStep >= timing::kMemberListPause);
+
 HostLaunch::HostLaunch(Room room, QObject* parent) : QObject(parent), m_room(std::move(room)) {}
 
 // The game, if one runs, is not ours to stop: it runs on, unwatched.
@@ -43,8 +46,9 @@ void HostLaunch::press() {
         return;
     }
     // Each member builds its plan from the settings and table it has just been sent, so the
-    // launch line must follow both: the table goes out a pause after it is started, and the
-    // launch line a step after that.
+    // launch line must follow both. The table goes out a pause after it is started; the launch
+    // line's timer, as long and started just after it, fires after it (timers due together
+    // fire in the order they were started).
     m_room.server.ServerRoomSendSettingsToAllClients();
     after(timing::kLaunchStep, [this] {
         m_room.server.ServerRoomSendUserListToAllClients();
@@ -77,13 +81,15 @@ void HostLaunch::carryOut() {
         finish();
         return;
     }
+    // Kept for the launch: the next room, of another kind, may open while this game runs.
+    m_kind = m_room.roomKind;
     m_alone = members.size() <= 1;
     m_game = new GameLaunch(*result.plan, m_room.yangMark, this);
     connect(m_game, &GameLaunch::finished, this, &HostLaunch::gameEnded);
     m_game->copyMap();
 
     const auto start = [this] { startGame(); };
-    switch (m_room.roomKind) {
+    switch (m_kind) {
         case RoomKind::hDuke:
             if (m_alone) {
                 log(QString::fromLatin1(kLaunching));
@@ -143,8 +149,8 @@ void HostLaunch::startRefused(const QString& failure) {
     log(failure);
     QString message = failure;
     if (m_game->plan().StartForm == StartForm::Shell) {
-        message = m_room.roomKind == RoomKind::hDuke ? QStringLiteral("Error starting hDuke!")
-                                                     : QStringLiteral("Error starting NetDuke32!");
+        message = m_kind == RoomKind::hDuke ? QStringLiteral("Error starting hDuke!")
+                                            : QStringLiteral("Error starting NetDuke32!");
     }
     m_room.dialogs.showMessage(QString::fromLatin1(kProgramTitle), message, Dialogs::Icon::Error);
     markOutOfGame();
@@ -153,7 +159,7 @@ void HostLaunch::startRefused(const QString& failure) {
 }
 
 void HostLaunch::gameEnded() {
-    switch (m_room.roomKind) {
+    switch (m_kind) {
         case RoomKind::hDuke:
             setInGame(QStringLiteral("No"));
             if (m_alone) {

@@ -85,6 +85,7 @@ class HostLaunch : public QObject {
     bool m_underWay = false;
     quint64 m_launchNumber = 0;
     quint64 m_roomShowing = 0;  // the room the launch was pressed in
+    RoomKind m_kind = RoomKind::hDuke;
     bool m_alone = false;
     QPointer<GameLaunch> m_game;
 };
