@@ -7,6 +7,7 @@ Run with the system python (/usr/bin/python3), which has the AT-SPI bindings.
 
 import argparse
 import atexit
+import ctypes
 import os
 import shutil
 import subprocess
@@ -66,10 +67,10 @@ def program_folder(program, config=None):
     return folder, copy
 
 
-def start(qa11y, program, args=(), home=None):
+def start(qa11y, program, args=(), home=None, env=None):
     """Starts the program under Xvfb with openbox running before it maps its first window, with
-    home (default: a "home" folder beside the program) as its home folder. Skips only when the
-    display stack itself cannot start."""
+    home (default: a "home" folder beside the program) as its home folder and env added to its
+    environment. Skips only when the display stack itself cannot start."""
 
     class WindowManagedSession(qa11y.Session):
         def _spawn(self, name, argv, **kw):
@@ -102,6 +103,7 @@ def start(qa11y, program, args=(), home=None):
         home = os.path.join(os.path.dirname(program), "home")
     session.extra_env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                              XDG_CONFIG_HOME=os.path.join(home, "config"))
+    session.extra_env.update(env or {})
     if os.environ.get("ASAN_OPTIONS"):
         # libxkbcommon-x11 strndup()s X replies that hold no NUL within the copied length; the
         # strict string checks would call that an overflow and stop a sanitized program at once.
@@ -132,16 +134,41 @@ def wait_exit(session, timeout=10):
 
 def client_window(x11, pid, title):
     """The X window of the program's top-level window titled title. Under a window manager it
-    sits inside the manager's frame, so the whole tree is searched."""
+    sits inside the manager's frame, so the whole tree is searched. A showing window wins over
+    hidden ones of the same title (a hidden window without a title carries the program's)."""
+    found = []
     pending = [x11.root]
     while pending:
         window = pending.pop()
         pids = x11._prop(window, "_NET_WM_PID")
         name = x11._prop(window, "_NET_WM_NAME") or b""
         if pids and pids[0] == pid and name.decode("utf-8", "replace") == title:
-            return window
+            found.append(window)
         pending.extend(x11._children(window))
-    raise AssertionError("no X window %r of pid %d" % (title, pid))
+    if not found:
+        raise AssertionError("no X window %r of pid %d" % (title, pid))
+    return next((window for window in found if _viewable(x11, window)), found[0])
+
+
+def _viewable(x11, window):
+    attributes = sys.modules[type(x11).__module__]._XWindowAttributes()
+    x11.x.XGetWindowAttributes(x11.dpy, window, ctypes.byref(attributes))
+    return attributes.map_state == 2  # IsViewable
+
+
+def activate(qa11y, x11, window):
+    """Asks the window manager to make window active, as a click on it in a task bar would
+    (_NET_ACTIVE_WINDOW from a pager, which openbox always honours)."""
+    event = qa11y._XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.atom("_NET_ACTIVE_WINDOW")
+    event.xclient.format = 32
+    event.xclient.data[0] = 2  # the request comes from a pager
+    event.xclient.data[1] = 0  # CurrentTime
+    substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+    x11.x.XSendEvent(x11.dpy, x11.root, 0, substructure, ctypes.byref(event))
+    x11.x.XFlush(x11.dpy)
 
 
 def check(condition, message):
