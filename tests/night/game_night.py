@@ -11,7 +11,8 @@ through the windows' own actions and checks what every machine ends up with.
     game_night.py --actor A --master M --fake-game G --countries-writer W --output DIR
 
 Exit status 0 passed, 1 failed, 77 skipped (no network namespaces here: not root, no `ip`).
-A failed run keeps the players' folders and logs in DIR.
+The screenshots of the room windows and the games' arguments and netlist.txt files land in DIR;
+a failed run also keeps the players' folders and logs there.
 """
 
 import argparse
@@ -36,8 +37,9 @@ NAMESPACE_PREFIX = "qvnight"
 
 ROOM_NAME = "Friday night frags"
 MAP = "quorvnight.map"
+YANG_RESTORED = b"yang.txt required for YANG compatibility."
 LOST_CONNECTION = "You have lost the connection to the Room."
-READY = 0  # the members lists' ready-state icon
+READY, NOT_READY = 0, 1  # the members lists' ready-state icons
 
 
 class Player:
@@ -460,6 +462,8 @@ class Night:
         self.member2_joins_from_a_web_link()
         self.everyone_gets_ready_and_chats()
         self.pings_and_countries()
+        self.launch()
+        self.games_end()
         self.host_closes_the_room()
         for actor in (host, one, two):
             actor("quit")
@@ -556,6 +560,87 @@ class Night:
             print("%s's members list: %s" % (player.role, list(zip(*(
                 column(members, header) for header in
                 ("Nicknames", "Remote IPs", "Ping", "Location"))))), flush=True)
+
+    def launch(self):
+        for player in PLAYERS:
+            self.expect(not os.path.exists(player.record), "no game before the launch")
+        HOST.actor("launch")
+        records = {}
+        for player in PLAYERS:
+            started = wait_for(player, "its game started", lambda d: read_record(player.record),
+                               30, lambda d: tail(d[player.window]["log"]))
+            records[player] = read_record(player.record)
+            self.expect("Launching game...." in started[player.window]["log"],
+                        "%s's room log announces the launch" % player.role)
+        # The room windows as the players see them while the games run.
+        for player in PLAYERS:
+            shot = os.path.join(self.output, "%s-room-window.png" % player.role)
+            player.actor("screenshot", "host" if player is HOST else "member", shot)
+            print("screenshot: " + shot, flush=True)
+
+        # "Let's Rock", spawn "All", fraglimit 10, "Record Demo" left ticked everywhere.
+        expected = {HOST: ["-name", HOST.in_game, "/r", "-renamedemo", "/s2", "-map", MAP, "/c1",
+                           "/tx", "/y10", "-net", "netlist.txt"]}
+        for player in (MEMBER1, MEMBER2):
+            expected[player] = ["-name", player.in_game, "/c1", "/r", "-renamedemo", "-map", MAP,
+                                "/s2", "/tx", "/y10", "-net", "netlist.txt"]
+        report = []
+        for player in PLAYERS:
+            record = records[player]
+            others = [p for p in PLAYERS if p is not player]
+            netlist = ("interface %s:%s\r\nmode peer\r\n" % (player.address, player.game_port) +
+                       "".join("allow %s:%s\r\n" % (p.address, p.game_port) for p in others))
+            self.expect(record["args"] == expected[player],
+                        "%s's game arguments %s, expected %s" % (player.role, record["args"],
+                                                                  expected[player]))
+            self.expect(os.path.realpath(record["cwd"]) == os.path.realpath(player.game_folder),
+                        "%s's game runs in its game folder: %s" % (player.role, record["cwd"]))
+            self.expect(record["netlist"] == netlist.encode(),
+                        "%s's netlist.txt %r, expected %r" % (player.role, record["netlist"],
+                                                             netlist.encode()))
+            self.expect("yang.txt" not in record["files"] and MAP in record["files"],
+                        "%s's game folder while the game runs: %s" % (player.role,
+                                                                      record["files"]))
+            report.append("%s's game arguments: %s\n%s's netlist.txt:\n%s" % (
+                player.role, " ".join(record["args"]), player.role,
+                "".join("    %s\n" % line for line in
+                        (record["netlist"] or b"").decode().splitlines())))
+        print("\n".join(report), flush=True)
+        write(os.path.join(self.output, "night-games.txt"), "\n".join(report).encode())
+
+    def games_end(self):
+        wait_for(HOST, "its room in game", lambda d: d["host"]["inGame"] == "Yes", 15,
+                 lambda d: tail(d["host"]["log"]))
+        # Member 1's game ends first; its lobby, refreshing by itself again, shows the others
+        # still playing.
+        write(MEMBER1.game_may_end, b"")
+        wait_for(MEMBER1, "its lobby showing the room in game",
+                 lambda d: (room_row(d["lobby"], ROOM_NAME) or {}).get("In Game") == "Yes", 40,
+                 lambda d: str(room_row(d["lobby"], ROOM_NAME)))
+        self.expect(os.path.exists(MEMBER1.record + ".ended") and
+                    not os.path.exists(HOST.record + ".ended") and
+                    not os.path.exists(MEMBER2.record + ".ended"),
+                    "the host and member 2 still play while member 1's lobby shows them in game")
+        for player in (HOST, MEMBER2):
+            write(player.game_may_end, b"")
+        for player in PLAYERS:
+            wait_for(player, "the game closed", lambda d: "Game has closed..." in
+                     d[player.window]["log"], 20, lambda d: tail(d[player.window]["log"]))
+        wait_for(MEMBER1, "its lobby showing the room out of game",
+                 lambda d: (room_row(d["lobby"], ROOM_NAME) or {}).get("In Game") == "No", 40,
+                 lambda d: str(room_row(d["lobby"], ROOM_NAME)))
+        # Every launch takes the members' "Ready" back.
+        wait_for(HOST, "the members not ready again",
+                 lambda d: d["host"]["members"]["images"] == [READY, NOT_READY, NOT_READY], 15,
+                 lambda d: str(d["host"]["members"]["images"]))
+        for player in PLAYERS:
+            yang = read(os.path.join(player.game_folder, "yang.txt"))
+            self.expect(yang.rstrip(b"\r\n") == YANG_RESTORED,
+                        "%s's yang.txt after the game: %r" % (player.role, yang))
+            self.expect(not os.path.exists(os.path.join(player.game_folder, MAP)),
+                        "%s's map copy is gone from the game folder" % player.role)
+            self.expect(read(os.path.join(player.usermaps, MAP)) == self.map_bytes,
+                        "%s's user map stays" % player.role)
 
     def host_closes_the_room(self):
         HOST.actor("close-room")
