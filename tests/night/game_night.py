@@ -262,9 +262,11 @@ class Actor:
     def dump(self):
         return self("dump")
 
-    def wait_for_exit(self, limit):
+    def quit(self):
+        """Closes the main window, as the player ends the program; returns its exit status."""
+        self("quit")
         try:
-            self.process.wait(timeout=limit)
+            return self.process.wait(timeout=15)
         except subprocess.TimeoutExpired:
             raise Failure("%s: the program did not end" % self.player.role) from None
 
@@ -452,9 +454,8 @@ class Night:
     def run(self):
         self.set_up_players()
         self.start_server()
-        host, one, two = (p.actor for p in PLAYERS)
-        for actor in (host, one, two):
-            actor.start()
+        for player in PLAYERS:
+            player.actor.start()
 
         self.everyone_connects()
         self.host_creates_the_room()
@@ -465,9 +466,9 @@ class Night:
         self.launch()
         self.games_end()
         self.host_closes_the_room()
-        for actor in (host, one, two):
-            actor("quit")
-            actor.wait_for_exit(15)
+        for player in PLAYERS:
+            status = player.actor.quit()
+            self.expect(status == 0, "%s's program ended with status %s" % (player.role, status))
 
     def everyone_connects(self):
         for player in PLAYERS:
@@ -510,8 +511,8 @@ class Night:
 
     def member2_joins_from_a_web_link(self):
         # Member 2 closes the program; a link on a web page starts it again with the room.
-        MEMBER2.actor("quit")
-        MEMBER2.actor.wait_for_exit(15)
+        status = MEMBER2.actor.quit()
+        self.expect(status == 0, "member 2's program ended with status %s" % status)
         MEMBER2.actor.start(["-url", "quorvex://%s:%d" % (HOST.address, ROOM_PORT)])
         joined = wait_for(MEMBER2, "the room window, ready to tick",
                           lambda d: d["room"]["shown"] and d["room"]["readyEnabled"], 40,
