@@ -671,7 +671,8 @@ def main():
     options = parser.parse_args()
     for name in ("actor", "master", "fake_game", "countries_writer", "output"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
-    # ctest's own end, or an interrupt, still runs the clean-up below.
+    # A run ended by SIGTERM still runs the clean-up below; one killed outright is swept up by
+    # the next run (sweep_abandoned_namespaces).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
 
     try:
