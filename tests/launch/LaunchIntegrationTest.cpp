@@ -4,12 +4,9 @@
 // game while the games run and out of game after.
 #include "LaunchFixture.h"
 
-#include "core/Timing.h"
-#include "fakes/ScriptedDialogs.h"
-#include "lobby/RoomsList.h"
 #include "platform/LocalAddress.h"
 #include "shell/Program.h"
-#include "support/MasterProcess.h"
+#include "support/RealMasterPrograms.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
@@ -23,53 +20,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class LaunchIntegrationTest : public SandboxTest {
+class LaunchIntegrationTest : public RealMasterProgramsTest {
   protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.2);
-        if (!m_master.start()) {
-            GTEST_SKIP() << "quorvane-master is not built";
-        }
+        RealMasterProgramsTest::SetUp();
         QDir().mkpath(sandboxPath("records"));
     }
     void TearDown() override {
         writeFile("release", {});  // no fake game outlives the test
-        m_programs.clear();
-        timing::setTimeScaleForTests(1.0);
+        RealMasterProgramsTest::TearDown();
     }
 
     // A program signed in to the master server, with the fake game as its three source ports
     // under "<sandbox>/<nickname>".
     Program& startProgram(const QString& nickname) {
-        const QString folder = sandboxPath(nickname);
-        QDir().mkpath(folder);
-        LobbyOptions lobby;
-        lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
-        lobby.applicationsFolder = QDir(folder).filePath(QStringLiteral("applications"));
-        lobby.mimeAppsPath = QDir(folder).filePath(QStringLiteral("mimeapps.list"));
-        m_programs.push_back(std::make_unique<Program>(
-            ProgramOptions{QDir(folder).filePath(QStringLiteral("quorv.cfg")), {}, {}}, lobby,
-            m_dialogs));
-        Program& program = *m_programs.back();
-        FakeGames(folder).install(program.config(), nickname.left(3));
-        EXPECT_TRUE(program.config().writeBool("GamePath", "hDuke Checkbox", true));
-        program.start();
-        program.networkingWindow().nicknameField().userEdit(nickname);
-        program.lobby().pressConnect();
-        EXPECT_TRUE(waitUntil([&] { return program.lobby().isConnected(); }));
-        return program;
-    }
-
-    static QStringList roomRow(Program& program, const QString& roomName) {
-        const Table& rooms = program.lobby().rooms();
-        for (int row = 0; row < rooms.rowCount(); ++row) {
-            if (rooms.cell(row, kRoomNameColumn) == roomName) {
-                return rooms.row(row);
-            }
-        }
-        return {};
+        return RealMasterProgramsTest::startProgram(nickname, [this, nickname](Program& program) {
+            FakeGames(sandboxPath(nickname)).install(program.config(), nickname.left(3));
+            EXPECT_TRUE(program.config().writeBool("GamePath", "hDuke Checkbox", true));
+        });
     }
 
     // The records of the games started so far, by the program whose game folder they ran in.
@@ -81,10 +49,6 @@ class LaunchIntegrationTest : public SandboxTest {
         }
         return byPlayer;
     }
-
-    MasterProcess m_master;
-    ScriptedDialogs m_dialogs;
-    std::vector<std::unique_ptr<Program>> m_programs;
 };
 
 TEST_F(LaunchIntegrationTest, TheHostsLaunchStartsEveryonesGameAndTheRoomShowsInGame) {

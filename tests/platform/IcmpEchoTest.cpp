@@ -210,25 +210,14 @@ TEST(IcmpEchoTest, InANetworkOfItsOwn) {
     if (qEnvironmentVariableIsSet(kOwnNetworkVariable)) {
         GTEST_SKIP() << "already inside";
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kOwnNetworkVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--net"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=IcmpEchoOwnNetworkTest.*"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!child.waitForStarted()) {
-        GTEST_SKIP() << "unshare is not available: " << child.errorString().toStdString();
+    const OwnNetworkRun run = runInOwnNetwork(
+        kOwnNetworkVariable, QStringLiteral("IcmpEchoOwnNetworkTest.*"), std::chrono::seconds(120));
+    if (!run.skipReason.isEmpty()) {
+        GTEST_SKIP() << run.skipReason.toStdString();
     }
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    if (child.exitCode() != 0 && !output.contains("[ RUN")) {
-        GTEST_SKIP() << "no network namespace of our own here: " << output.trimmed().toStdString();
-    }
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
+    const QString& output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 2 tests"))) << output.toStdString();
     std::cout << output.toStdString();
 }
 

@@ -4,8 +4,7 @@
 #include "RoomServerWindowFixture.h"
 
 #include "core/ConfigStore.h"
-#include "lobby/RoomsList.h"
-#include "support/MasterProcess.h"
+#include "support/RealMasterPrograms.h"
 
 #include <QDir>
 
@@ -14,52 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RoomHostingRealMasterTest : public SandboxTest {
+class RoomHostingRealMasterTest : public RealMasterProgramsTest {
   protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        // The listing refresh must find a newcomer's row even on a busy machine: it waits
-        // long enough here for the newcomer's first line to be read first.
-        timing::setTimeScaleForTests(0.2);
-        if (!m_master.start()) {
-            GTEST_SKIP() << "quorvane-master is not built";
-        }
-    }
-    void TearDown() override {
-        m_programs.clear();
-        timing::setTimeScaleForTests(1.0);
-    }
-
-    Program& startProgram(const QString& nickname) {
-        const QString folder = sandboxPath(nickname);
-        QDir().mkpath(folder);
-        LobbyOptions lobby;
-        lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
-        lobby.applicationsFolder = QDir(folder).filePath(QStringLiteral("applications"));
-        lobby.mimeAppsPath = QDir(folder).filePath(QStringLiteral("mimeapps.list"));
-        m_programs.push_back(std::make_unique<Program>(
-            ProgramOptions{QDir(folder).filePath(QStringLiteral("quorv.cfg")), {}, {}}, lobby,
-            m_dialogs));
-        Program& program = *m_programs.back();
-        program.start();
-        program.networkingWindow().nicknameField().userEdit(nickname);
-        program.lobby().pressConnect();
-        EXPECT_TRUE(waitUntil([&] { return program.lobby().isConnected(); }));
-        return program;
-    }
-
-    // The row of the room in the program's rooms list, or an empty list.
-    static QStringList roomRow(Program& program, const QString& roomName) {
-        const Table& rooms = program.lobby().rooms();
-        for (int row = 0; row < rooms.rowCount(); ++row) {
-            if (rooms.cell(row, kRoomNameColumn) == roomName) {
-                return rooms.row(row);
-            }
-        }
-        return {};
-    }
-
     // A player with hDuke and a user-map folder set up.
     void setUpHDuke(Program& program, const QString& name) {
         const QString folder = sandboxPath(name);
@@ -87,10 +42,6 @@ class RoomHostingRealMasterTest : public SandboxTest {
         EXPECT_TRUE(hosting.roomServerWindow().server().isListening());
         return roomPort;
     }
-
-    MasterProcess m_master;
-    ScriptedDialogs m_dialogs;
-    std::vector<std::unique_ptr<Program>> m_programs;
 };
 
 TEST_F(RoomHostingRealMasterTest, AHostedRoomIsListedJoinedAndRelistedWithItsNewCount) {
@@ -162,8 +113,10 @@ TEST_F(RoomHostingRealMasterTest, APlayerJoinsFromTheRoomsListChatsAndGetsReady)
     host.pressSend();
     for (const QString& line :
          {QStringLiteral("Joining: evening all"), QStringLiteral("Hosting: welcome")}) {
-        EXPECT_TRUE(waitUntil([&] { return room.roomLog().lines().contains(line); })) << line.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return host.log().lines().contains(line); })) << line.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return room.roomLog().lines().contains(line); }))
+            << line.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return host.log().lines().contains(line); }))
+            << line.toStdString();
     }
 
     // Ready once the map check has ended; the host's table shows it.

@@ -84,27 +84,16 @@ TEST(SilentMemberTest, BehindAFirewallTheHostShowsTheEstimateAndMembersShowNA) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a network namespace with a firewall rule needs root";
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kOwnNetworkVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--net"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=SilentMemberNetworkTest.*"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!child.waitForStarted()) {
-        GTEST_SKIP() << "unshare is not available: " << child.errorString().toStdString();
+    const OwnNetworkRun run =
+        runInOwnNetwork(kOwnNetworkVariable, QStringLiteral("SilentMemberNetworkTest.*"), 100s);
+    if (!run.skipReason.isEmpty()) {
+        GTEST_SKIP() << run.skipReason.toStdString();
     }
-    ASSERT_TRUE(child.waitForFinished(100000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() != 0 && !output.contains(QLatin1String("[ RUN"))) {
-        GTEST_SKIP() << "no network namespace of our own here: " << output.trimmed().toStdString();
-    }
+    const QString& output = run.output;
     if (output.contains(QLatin1String("[  SKIPPED ] 1 test"))) {
         GTEST_SKIP() << output.toStdString();
     }
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
     std::cout << output.toStdString();
 }

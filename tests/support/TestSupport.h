@@ -21,6 +21,17 @@ bool waitUntil(const std::function<bool()>& condition,
 // Pumps the event loop for the given time.
 void pumpEvents(std::chrono::milliseconds duration);
 
+// This test binary run again inside a network namespace of its own (`unshare --net`), for tests
+// that change the network they run in. The child runs the tests matching filter, disabled ones
+// included, with the environment variable named set so they know they are inside.
+struct OwnNetworkRun {
+    QString skipReason;  // why no namespace could be made; nothing ran then
+    int exitCode = -1;
+    QString output;
+};
+OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter,
+                              std::chrono::milliseconds limit);
+
 // A test with its own empty folder, removed afterwards.
 class SandboxTest : public ::testing::Test {
   protected:
