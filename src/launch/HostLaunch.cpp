@@ -12,24 +12,22 @@
 #include "room/RoomChoices.h"
 #include "room/RoomServer.h"
 
-#include <QTimer>
-
 namespace quorvane {
 
 // The launch line must not overtake the member table it follows.
 static_assert(timing::kLaunchStep >= timing::kMemberListPause);
 
-HostLaunch::HostLaunch(Room room, QObject* parent) : QObject(parent), m_room(std::move(room)) {}
+HostLaunch::HostLaunch(Room room, QObject* parent)
+    : LaunchSequence(parent), m_room(std::move(room)) {}
 
 // The game, if one runs, is not ours to stop: it runs on, unwatched.
 HostLaunch::~HostLaunch() = default;
 
 void HostLaunch::press() {
-    if (m_underWay) {
+    if (isUnderWay()) {
         return;
     }
-    m_underWay = true;
-    ++m_launchNumber;
+    begin();
     m_roomShowing = m_room.showing();
     m_room.getRoomsList.setEnabled(false);
     m_room.launch.setEnabled(false);
@@ -84,8 +82,7 @@ void HostLaunch::carryOut() {
     // Kept for the launch: the next room, of another kind, may open while this game runs.
     m_kind = m_room.roomKind;
     m_alone = members.size() <= 1;
-    m_game = new GameLaunch(*result.plan, m_room.yangMark, this);
-    connect(m_game, &GameLaunch::finished, this, &HostLaunch::gameEnded);
+    carryOutPlan(*result.plan, m_room.yangMark);
     m_game->copyMap();
 
     const auto start = [this] { startGame(); };
@@ -202,12 +199,7 @@ void HostLaunch::hDukeEnding() {
 }
 
 void HostLaunch::finish() {
-    m_underWay = false;
-    ++m_launchNumber;  // any step still waiting belongs to an ended launch
-    if (m_game) {
-        m_game->deleteLater();
-        m_game = nullptr;
-    }
+    end();
     m_room.getRoomsList.setEnabled(true);
     m_room.launch.setEnabled(true);
 }
@@ -240,15 +232,6 @@ void HostLaunch::bringToFront() {
     if (roomOpen()) {
         m_room.bringToFront();
     }
-}
-
-void HostLaunch::after(timing::Milliseconds delay, std::function<void()> step) {
-    const quint64 launch = m_launchNumber;
-    QTimer::singleShot(timing::scaled(delay), this, [this, launch, step = std::move(step)] {
-        if (launch == m_launchNumber && m_underWay) {
-            step();
-        }
-    });
 }
 
 }  // namespace quorvane

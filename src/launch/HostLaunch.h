@@ -5,12 +5,10 @@
 // disabled from the press to the end, so one host runs one launch at a time.
 #pragma once
 
-#include "core/Timing.h"
-#include "launch/GameLaunch.h"
+#include "launch/LaunchSequence.h"
 #include "room/RoomKind.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -27,7 +25,7 @@ class RoomServer;
 class TickBox;
 struct RoomChoices;
 
-class HostLaunch : public QObject {
+class HostLaunch : public LaunchSequence {
     Q_OBJECT
   public:
     static constexpr const char* kNotReady =
@@ -58,7 +56,6 @@ class HostLaunch : public QObject {
     ~HostLaunch() override;
 
     void press();
-    bool isUnderWay() const { return m_underWay; }
     // The game started by the launch under way, if any.
     bool isGameRunning() const { return m_game && m_game->isRunning(); }
 
@@ -69,7 +66,7 @@ class HostLaunch : public QObject {
     void markOutOfGame();
     void startGame();
     void startRefused(const QString& failure);
-    void gameEnded();
+    void gameEnded() override;
     void hDukeEnding();
     void finish();
 
@@ -78,16 +75,11 @@ class HostLaunch : public QObject {
     void setInGame(const QString& value);
     void refreshListing();
     void bringToFront();
-    // Runs step after the delay, unless this launch has ended by then.
-    void after(timing::Milliseconds delay, std::function<void()> step);
 
     Room m_room;
-    bool m_underWay = false;
-    quint64 m_launchNumber = 0;
     quint64 m_roomShowing = 0;  // the room the launch was pressed in
     RoomKind m_kind = RoomKind::hDuke;
     bool m_alone = false;
-    QPointer<GameLaunch> m_game;
 };
 
 }  // namespace quorvane

@@ -7,8 +7,6 @@
 #include "launch/LaunchInputs.h"
 #include "room/RoomWindow.h"
 
-#include <QTimer>
-
 namespace quorvane {
 
 namespace {
@@ -16,7 +14,8 @@ const QString kHDuke = QStringLiteral("hDuke");
 const QString kNBlood = QStringLiteral("NBlood");
 }  // namespace
 
-MemberLaunch::MemberLaunch(Member member, QObject* parent) : QObject(parent), m_member(member) {}
+MemberLaunch::MemberLaunch(Member member, QObject* parent)
+    : LaunchSequence(parent), m_member(member) {}
 
 // The game, if one runs, is not ours to stop: it runs on, unwatched.
 MemberLaunch::~MemberLaunch() = default;
@@ -24,7 +23,7 @@ MemberLaunch::~MemberLaunch() = default;
 void MemberLaunch::ClientLaunchhDukeGame() {
     // The host's "Launch" stays disabled for its whole launch, so a second line while a game
     // runs is not one a host would send: it starts nothing.
-    if (m_underWay) {
+    if (isUnderWay()) {
         return;
     }
     RoomWindow& room = m_member.room;
@@ -43,12 +42,10 @@ void MemberLaunch::ClientLaunchhDukeGame() {
         return;
     }
 
-    m_underWay = true;
-    ++m_launchNumber;
+    begin();
     m_roomShowing = room.isShown() ? room.showing() : 0;
     m_sourcePort = settings.value(roomrow::kSourcePort).value;
-    m_game = new GameLaunch(*result.plan, m_member.yangMark, this);
-    connect(m_game, &GameLaunch::finished, this, &MemberLaunch::gameEnded);
+    carryOutPlan(*result.plan, m_member.yangMark);
 
     if (m_sourcePort == kHDuke) {
         if (members.size() > 1) {
@@ -111,12 +108,7 @@ void MemberLaunch::gameEnded() {
 }
 
 void MemberLaunch::finish() {
-    m_underWay = false;
-    ++m_launchNumber;
-    if (m_game) {
-        m_game->deleteLater();
-        m_game = nullptr;
-    }
+    end();
     m_member.room.setMemberGameRunning(false);
     if (roomOpen()) {
         m_member.room.requestFocus();
@@ -132,15 +124,6 @@ void MemberLaunch::log(const QString& line) {
     if (roomOpen()) {
         m_member.room.roomLog().append(line);
     }
-}
-
-void MemberLaunch::after(timing::Milliseconds delay, std::function<void()> step) {
-    const quint64 launch = m_launchNumber;
-    QTimer::singleShot(timing::scaled(delay), this, [this, launch, step = std::move(step)] {
-        if (launch == m_launchNumber && m_underWay) {
-            step();
-        }
-    });
 }
 
 }  // namespace quorvane

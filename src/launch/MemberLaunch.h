@@ -4,11 +4,9 @@
 // and the game's end an event: the room connection, chat and pings go on while it runs.
 #pragma once
 
-#include "core/Timing.h"
-#include "launch/GameLaunch.h"
+#include "launch/LaunchSequence.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -21,7 +19,7 @@ class ConfigStore;
 class Dialogs;
 class RoomWindow;
 
-class MemberLaunch : public QObject {
+class MemberLaunch : public LaunchSequence {
     Q_OBJECT
   public:
     static constexpr const char* kLaunching = "Launching game....";
@@ -41,23 +39,18 @@ class MemberLaunch : public QObject {
 
     // Started by the room window's launch line.
     void ClientLaunchhDukeGame();
-    bool isUnderWay() const { return m_underWay; }
 
   private:
     void startGame();
-    void gameEnded();
+    void gameEnded() override;
     void finish();
 
     bool roomOpen() const;
     void log(const QString& line);
-    void after(timing::Milliseconds delay, std::function<void()> step);
 
     Member m_member;
-    bool m_underWay = false;
-    quint64 m_launchNumber = 0;
     quint64 m_roomShowing = 0;
     QString m_sourcePort;
-    QPointer<GameLaunch> m_game;
 };
 
 }  // namespace quorvane
