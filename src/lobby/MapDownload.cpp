@@ -31,9 +31,7 @@ MapDownload::MapDownload(QObject* parent) : QObject(parent) {
 MapDownload::~MapDownload() {
     if (m_reply) {
         m_reply->disconnect(this);
-        if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError) {
-            m_reply->abort();
-        }
+        m_reply->deleteLater();  // which stops the transfer; see end()
     }
 }
 
@@ -209,21 +207,12 @@ void MapDownload::end(bool ok, const QString& reason, bool announce) {
     m_stall.stop();
     m_rateCheck.stop();
     if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        reply->disconnect(this);
+        m_reply->disconnect(this);
+        // Deleting the reply stops its transfer. It is never aborted: an HTTP error the
+        // network thread has already sent on its way would then be reported as a second error
+        // of an aborted reply. Deleted later, as this may run inside one of its own signals.
+        m_reply->deleteLater();
         m_reply = nullptr;
-        // This may run inside one of the reply's own signals, where aborting it is not allowed.
-        // A reply that has finished or already failed is not aborted: Qt would report a second
-        // error on it.
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-                    reply->abort();
-                }
-                reply->deleteLater();
-            },
-            Qt::QueuedConnection);
     }
     // Dropping an uncommitted save file removes its temporary file.
     if (m_file && !ok) {
