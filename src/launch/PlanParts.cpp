@@ -1,5 +1,6 @@
 #include "launch/PlanParts.h"
 
+#include "core/AsciiText.h"
 #include "core/MapName.h"
 
 #include <QDir>
@@ -17,14 +18,6 @@ constexpr int kMaxAddressLength = 253;
 constexpr int kMaxFraglimitDigits = 3;
 // Enough of a refused value to recognise it in the log.
 constexpr int kMaxShownValue = 40;
-
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
 
 bool isSeparator(QChar c) {
 #ifdef Q_OS_WIN

@@ -1,5 +1,7 @@
 #include "lobby/WebLink.h"
 
+#include "core/AsciiText.h"
+
 #include <QStringList>
 
 namespace quorvane {
@@ -13,10 +15,7 @@ bool isHostText(const QString& host) {
         return false;
     }
     for (const QChar c : host) {
-        const char16_t u = c.unicode();
-        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-        const bool digit = u >= u'0' && u <= u'9';
-        if (!letter && !digit && u != u'.' && u != u'-') {
+        if (!isAsciiLetterOrDigit(c) && c != u'.' && c != u'-') {
             return false;
         }
     }

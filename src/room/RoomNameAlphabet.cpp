@@ -1,11 +1,12 @@
 #include "room/RoomNameAlphabet.h"
 
+#include "core/AsciiText.h"
+
 namespace quorvane {
 
 bool isRoomNameCharacter(QChar character) {
     const char16_t code = character.unicode();
-    if ((code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z') ||
-        (code >= u'0' && code <= u'9')) {
+    if (isAsciiLetterOrDigit(character)) {
         return true;
     }
     switch (code) {
