@@ -42,6 +42,16 @@ LOST_CONNECTION = "You have lost the connection to the Room."
 READY, NOT_READY = 0, 1  # the members lists' ready-state icons
 
 
+def skipped(reason):
+    """The exit status of a night that could not be played here: a skip, except in CI, which
+    has root and network namespaces, so there the same reason is a failure."""
+    if os.environ.get("CI"):
+        print("FAILED: %s (CI must play the night)" % reason, flush=True)
+        return 1
+    print("SKIPPED: %s" % reason, flush=True)
+    return SKIP
+
+
 class Player:
     def __init__(self, role, address, country_code, country, nickname, in_game, game_port):
         self.role = role
@@ -678,8 +688,7 @@ def main():
     try:
         check_namespaces_possible()
     except Skip as reason:
-        print("SKIPPED: %s" % reason, flush=True)
-        return SKIP
+        return skipped(reason)
     began = time.monotonic()
     sweep_abandoned_namespaces()
     network = Network()
@@ -688,9 +697,8 @@ def main():
         try:
             network.build()
         except subprocess.CalledProcessError as error:
-            print("SKIPPED: the night's network cannot be built here: %s" %
-                  error.stderr.decode().strip(), flush=True)
-            return SKIP
+            return skipped("the night's network cannot be built here: %s" %
+                           error.stderr.decode().strip())
         os.makedirs(options.output, exist_ok=True)
         run_folder = os.path.join(options.output, "run-%d" % os.getpid())
         os.makedirs(run_folder)

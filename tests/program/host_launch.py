@@ -51,8 +51,7 @@ IN_NAMESPACE = "QUORVANE_HOST_LAUNCH_IN_NAMESPACE"
 
 
 def skip(reason):
-    print("SKIPPED: %s" % reason, flush=True)
-    sys.exit(rp.SKIP)
+    rp.skip(reason)
 
 
 def enter_network_namespace():

@@ -20,9 +20,10 @@ SKIP = 77
 
 
 def skip(reason):
-    """Ends the test as skipped, unless it runs in CI, where the display stack must work."""
+    """Ends the test as skipped, unless it runs in CI, where the display stack and network
+    namespaces must work."""
     if os.environ.get("CI"):
-        print("FAILED: %s (in CI the display stack must start)" % reason, flush=True)
+        print("FAILED: %s (CI must run this test)" % reason, flush=True)
         sys.exit(1)
     print("SKIPPED: %s" % reason, flush=True)
     sys.exit(SKIP)

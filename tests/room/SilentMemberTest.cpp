@@ -82,16 +82,16 @@ TEST(SilentMemberTest, BehindAFirewallTheHostShowsTheEstimateAndMembersShowNA) {
         GTEST_SKIP() << "already inside";
     }
     if (geteuid() != 0) {
-        GTEST_SKIP() << "a network namespace with a firewall rule needs root";
+        QUORVANE_SKIP_OUTSIDE_CI << "a network namespace with a firewall rule needs root";
     }
     const OwnNetworkRun run =
         runInOwnNetwork(kOwnNetworkVariable, QStringLiteral("SilentMemberNetworkTest.*"), 100s);
     if (!run.skipReason.isEmpty()) {
-        GTEST_SKIP() << run.skipReason.toStdString();
+        QUORVANE_SKIP_OUTSIDE_CI << run.skipReason.toStdString();
     }
     const QString& output = run.output;
     if (output.contains(QLatin1String("[  SKIPPED ] 1 test"))) {
-        GTEST_SKIP() << output.toStdString();
+        QUORVANE_SKIP_OUTSIDE_CI << output.toStdString();
     }
     EXPECT_EQ(run.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();

@@ -18,6 +18,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+bool runningInCi() {
+    return !qEnvironmentVariable("CI").isEmpty();
+}
+
 OwnNetworkRun runInOwnNetwork(const char* variable, const QString& filter,
                               std::chrono::milliseconds limit) {
     QProcess child;

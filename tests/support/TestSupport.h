@@ -21,6 +21,10 @@ bool waitUntil(const std::function<bool()>& condition,
 // Pumps the event loop for the given time.
 void pumpEvents(std::chrono::milliseconds duration);
 
+// Whether the tests run in CI (the CI variable is set), where root, network namespaces and the
+// display stack are always there.
+bool runningInCi();
+
 // This test binary run again inside a network namespace of its own (`unshare --net`), for tests
 // that change the network they run in. The child runs the tests matching filter, disabled ones
 // included, with the environment variable named set so they know they are inside.
@@ -48,6 +52,18 @@ class SandboxTest : public ::testing::Test {
 };
 
 }  // namespace quorvane::testing
+
+// Skips a test whose machine lacks what it needs (root, network namespaces, a tool), with the
+// reason streamed after it; in CI, where everything is there, the same condition is a failure,
+// so a test meant to run there cannot quietly stop running.
+#define QUORVANE_SKIP_OUTSIDE_CI                                                          \
+    switch (0)                                                                            \
+    case 0:                                                                               \
+    default:                                                                              \
+        if (::quorvane::testing::runningInCi())                                           \
+            GTEST_FAIL() << "CI must run this test, and it could not: ";                  \
+        else                                                                              \
+            GTEST_SKIP()
 
 // Lets GoogleTest print Qt strings in failure messages.
 #include <ostream>
