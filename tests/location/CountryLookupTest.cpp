@@ -1,18 +1,17 @@
-// Country lookups in real MaxMind DB files: MaxMind's own test database, a small one written
-// by MaxMind's writer for the codes it lacks, and files that are missing or damaged.
+// Country lookups in real MaxMind DB files: the test database MaxMind's writer makes at build
+// time, and files that are missing or damaged.
 #include "location/CountryLookup.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace quorvane::testing {
 namespace {
 
 using Outcome = CountryLookup::Outcome;
 
-const QString kMaxMindTestDatabase =
-    QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb");
+// Written at build time (tests/location/write-country-database.pl).
+const QString kTestCountries = QStringLiteral(QUORVANE_TEST_COUNTRIES);
 
 struct LookupCase {
     const char* address;
@@ -28,26 +27,33 @@ void expectLookups(const QString& database, std::initializer_list<LookupCase> ca
     }
 }
 
-TEST(CountryLookupTest, FindsCountriesOfIPv4AndIPv6AddressesInMaxMindsTestDatabase) {
-    ASSERT_TRUE(QFile::exists(kMaxMindTestDatabase));
-    expectLookups(kMaxMindTestDatabase, {
-                                            {"2.125.160.216", Outcome::Found, "GB"},
-                                            {"89.160.20.115", Outcome::Found, "SE"},
-                                            {"216.160.83.58", Outcome::Found, "US"},
-                                            {"67.43.156.1", Outcome::Found, "BT"},
-                                            {"2001:218::1", Outcome::Found, "JP"},
-                                            {"2a02:d180::1", Outcome::Found, "DE"},
-                                            // A record without a country: no code, no error.
-                                            {"2a02:d500::1", Outcome::Found, ""},
-                                            {"1.1.1.1", Outcome::NoRecord, ""},
-                                            {"192.168.1.20", Outcome::NoRecord, ""},
-                                            {"127.0.0.1", Outcome::NoRecord, ""},
-                                        });
+TEST(CountryLookupTest, FindsCountriesOfIPv4AndIPv6Addresses) {
+    ASSERT_TRUE(QFile::exists(kTestCountries));
+    expectLookups(kTestCountries, {
+                                      {"2.125.160.216", Outcome::Found, "GB"},
+                                      {"89.160.20.115", Outcome::Found, "SE"},
+                                      {"216.160.83.58", Outcome::Found, "US"},
+                                      {"67.43.156.1", Outcome::Found, "BT"},
+                                      {"198.51.100.7", Outcome::Found, "AQ"},
+                                      {"203.0.113.9", Outcome::Found, "MN"},
+                                      {"::ffff:203.0.113.9", Outcome::Found, "MN"},
+                                      // A code the program's table lacks is still found.
+                                      {"192.0.2.1", Outcome::Found, "XK"},
+                                      {"2001:218::1", Outcome::Found, "JP"},
+                                      {"2a02:d180::1", Outcome::Found, "DE"},
+                                      // A record without a country: no code, no error.
+                                      {"2a02:d500::1", Outcome::Found, ""},
+                                      {"100.64.0.1", Outcome::Found, ""},
+                                      {"1.1.1.1", Outcome::NoRecord, ""},
+                                      {"192.168.1.20", Outcome::NoRecord, ""},
+                                      {"127.0.0.1", Outcome::NoRecord, ""},
+                                      {"2001:db8::1", Outcome::NoRecord, ""},
+                                  });
 }
 
 TEST(CountryLookupTest, OnlyNumericAddressesAreLookedUp) {
     // Checked before the file is opened, so a missing database does not hide them.
-    for (const QString& database : {kMaxMindTestDatabase, QStringLiteral("/nonexistent.mmdb")}) {
+    for (const QString& database : {kTestCountries, QStringLiteral("/nonexistent.mmdb")}) {
         expectLookups(database, {
                                     {" ", Outcome::NotAnAddress, ""},
                                     {"", Outcome::NotAnAddress, ""},
@@ -62,7 +68,7 @@ TEST(CountryLookupTest, OnlyNumericAddressesAreLookedUp) {
 class CountryDatabaseFileTest : public SandboxTest {};
 
 TEST_F(CountryDatabaseFileTest, AMissingOrDamagedDatabaseEndsThePass) {
-    QFile original(kMaxMindTestDatabase);
+    QFile original(kTestCountries);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray whole = original.readAll();
     const QString files[] = {
@@ -81,7 +87,7 @@ TEST_F(CountryDatabaseFileTest, AMissingOrDamagedDatabaseEndsThePass) {
 }
 
 TEST_F(CountryDatabaseFileTest, ADamagedSearchTreeIsReportedNotFollowed) {
-    QFile original(kMaxMindTestDatabase);
+    QFile original(kTestCountries);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     QByteArray damaged = original.readAll();
     // The search tree comes first: point its records far outside the file.
@@ -93,29 +99,9 @@ TEST_F(CountryDatabaseFileTest, ADamagedSearchTreeIsReportedNotFollowed) {
     EXPECT_EQ(found.outcome, Outcome::DatabaseUnreadable);
 }
 
-TEST_F(CountryDatabaseFileTest, WritersDatabaseHoldsTheCodesTheTestDatabaseLacks) {
-    const QString file = sandboxPath(QStringLiteral("countries.mmdb"));
-    QProcess writer;
-    writer.start(
-        QStringLiteral("perl"),
-        {QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/location/write-country-database.pl"), file});
-    ASSERT_TRUE(writer.waitForFinished(60000)) << writer.errorString().toStdString();
-    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-
-    expectLookups(file, {
-                            {"198.51.100.7", Outcome::Found, "AQ"},
-                            {"203.0.113.9", Outcome::Found, "MN"},
-                            {"::ffff:203.0.113.9", Outcome::Found, "MN"},
-                            {"192.0.2.1", Outcome::Found, "XK"},
-                            {"100.64.0.1", Outcome::Found, ""},
-                            {"10.0.0.1", Outcome::NoRecord, ""},
-                            {"2001:db8::1", Outcome::NoRecord, ""},
-                        });
-}
-
 TEST_F(CountryDatabaseFileTest, APassStopsAtTheFirstAddressThatEndsIt) {
     const QVector<CountryLookup> found = lookUpCountries(
-        kMaxMindTestDatabase,
+        kTestCountries,
         {QStringLiteral("2.125.160.216"), QStringLiteral("10.1.1.1"),
          QStringLiteral("89.160.20.115"), QStringLiteral(" "), QStringLiteral("216.160.83.58")});
     ASSERT_EQ(found.size(), 4);

@@ -11,8 +11,8 @@
 namespace quorvane::testing {
 namespace {
 
-const QString kMaxMindTestDatabase =
-    QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb");
+// Written at build time (tests/location/write-country-database.pl).
+const QString kTestCountries = QStringLiteral(QUORVANE_TEST_COUNTRIES);
 
 struct Shown {
     int position;
@@ -58,7 +58,7 @@ TEST_F(CountryPassTest, RowsFoundInTheTableAreShownUpToTheFirstThatEndsThePass) 
                             QStringLiteral(" "),
                             QStringLiteral("89.160.20.115")};
     const std::vector<Shown> shown =
-        runPass({sandboxPath(QStringLiteral("GeoLite2-Country.mmdb")), kMaxMindTestDatabase});
+        runPass({sandboxPath(QStringLiteral("GeoLite2-Country.mmdb")), kTestCountries});
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].position, 0);
     EXPECT_EQ(shown[0].address, QStringLiteral("2.125.160.216"));
@@ -73,7 +73,7 @@ TEST_F(CountryPassTest, WithoutADatabaseOrRowsNothingIsShown) {
     m_addressesAfterWait = {QStringLiteral("2.125.160.216")};
     EXPECT_TRUE(runPass({sandboxPath(QStringLiteral("GeoLite2-Country.mmdb"))}).empty());
     m_addressesAfterWait = {};
-    EXPECT_TRUE(runPass({kMaxMindTestDatabase}).empty());
+    EXPECT_TRUE(runPass({kTestCountries}).empty());
 }
 
 TEST_F(CountryPassTest, APassWhoseOwnerIsGoneDeliversNothing) {
@@ -86,7 +86,7 @@ TEST_F(CountryPassTest, APassWhoseOwnerIsGoneDeliversNothing) {
 
     int delivered = 0;
     bool addressesRead = false;
-    auto* pass = new CountryPass({kMaxMindTestDatabase}, [&addressesRead] {
+    auto* pass = new CountryPass({kTestCountries}, [&addressesRead] {
         addressesRead = true;
         return QStringList{QStringLiteral("2.125.160.216")};
     });

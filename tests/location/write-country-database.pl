@@ -1,7 +1,8 @@
 #!/usr/bin/perl
-# Writes a small country database in the MaxMind DB format for the lookup tests:
-# 198.51.100.0/24 is Antarctica (AQ), 203.0.113.0/24 Mongolia (MN), 192.0.2.0/24 a code the
-# program's table lacks (XK), and 100.64.0.0/10 a record without a country.
+# Writes the country database the tests look addresses up in, in the MaxMind DB format (the
+# format of GeoLite2-Country.mmdb), with MaxMind's own writer. The build runs it; the tests read
+# its output. IPv4 and IPv6 ranges, countries the program has flags for, a code its table lacks
+# (XK), and records without a country.
 use strict;
 use warnings;
 use MaxMind::DB::Writer::Tree;
@@ -18,15 +19,31 @@ my $tree = MaxMind::DB::Writer::Tree->new(
     record_size              => 24,
     database_type            => 'GeoLite2-Country',
     languages                => ['en'],
-    description              => { en => 'Quorvane lookup test countries' },
+    description              => { en => 'Quorvane test countries' },
     map_key_type_callback    => sub { $types{ $_[0] } },
+    # Documentation and shared ranges stand in for players' addresses here.
     remove_reserved_networks => 0,
+    # IPv4 addresses written as IPv4-mapped IPv6 find the same records.
     alias_ipv6_to_ipv4       => 1,
 );
-$tree->insert_network('198.51.100.0/24', { country   => { iso_code => 'AQ' } });
-$tree->insert_network('203.0.113.0/24',  { country   => { iso_code => 'MN' } });
-$tree->insert_network('192.0.2.0/24',    { country   => { iso_code => 'XK' } });
-$tree->insert_network('100.64.0.0/10',   { continent => { code     => 'AN' } });
-open my $out, '>:raw', $path or die "$path: $!\n";
+my @countries = (
+    [ '2.125.160.0/24',  'GB' ],
+    [ '89.160.20.0/24',  'SE' ],
+    [ '216.160.83.0/24', 'US' ],
+    [ '67.43.156.0/24',  'BT' ],
+    [ '198.51.100.0/24', 'AQ' ],
+    [ '203.0.113.0/24',  'MN' ],
+    [ '192.0.2.0/24',    'XK' ],
+    [ '2001:218::/32',   'JP' ],
+    [ '2a02:d180::/29',  'DE' ],
+);
+for my $row (@countries) {
+    $tree->insert_network($row->[0], { country => { iso_code => $row->[1] } });
+}
+# Known networks whose country is not: a continent alone.
+$tree->insert_network('100.64.0.0/10',  { continent => { code => 'AN' } });
+$tree->insert_network('2a02:d500::/29', { continent => { code => 'EU' } });
+open my $out, '>:raw', "$path.part" or die "$path.part: $!\n";
 $tree->write_tree($out);
-close $out or die "$path: $!\n";
+close $out or die "$path.part: $!\n";
+rename "$path.part", $path or die "$path: $!\n";

@@ -175,7 +175,7 @@ TEST_F(RoomServerWindowTest, TheHostsAddressAndAJoinBringCountriesAndTheProbeTim
     signIn();
     createRoom(RoomKind::hDuke);
     host().pings().setCountryDatabaseCandidates(
-        {QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb")});
+        {QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
     m_master.sendLine(QStringLiteral("YourRemoteIP~89.160.20.115"));

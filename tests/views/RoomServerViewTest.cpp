@@ -82,7 +82,7 @@ TEST_F(RoomServerViewTest, TheMembersListShowsFlagsBesideTheReadyIconsAndPings) 
     signIn();
     createRoom(RoomKind::hDuke);
     host().pings().setCountryDatabaseCandidates(
-        {QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb")});
+        {QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     testing::ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     testing::ScriptedRoomMember& bob = join(QStringLiteral("Bob"));
     ASSERT_TRUE(testing::waitUntil([&] { return host().members().rowCount() == 3; }));
