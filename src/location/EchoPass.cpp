@@ -25,6 +25,10 @@ bool EchoPass::start(const QStringList& addresses) {
     }
     m_running = true;
     ++m_pass;
+    if (m_echo->socketKind() == IcmpEcho::SocketKind::None && !m_unavailableTold) {
+        m_unavailableTold = true;
+        Q_EMIT echoUnavailable(echoUnavailableLine(m_echo->socketProblem()));
+    }
     m_addresses = addresses;
     m_position = 0;
     // Reported from the event loop, like every result, even for an empty list.
@@ -40,6 +44,7 @@ void EchoPass::cancel() {
     m_running = false;
     ++m_pass;
     m_probe = 0;
+    m_unavailableTold = false;
 }
 
 void EchoPass::sendNext() {

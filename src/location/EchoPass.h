@@ -23,7 +23,8 @@ class EchoPass : public QObject {
     // returns false and does nothing while a pass is running.
     bool start(const QStringList& addresses);
     bool isRunning() const { return m_running; }
-    // Ends a running pass at once; nothing more is reported for it.
+    // Ends a running pass at once; nothing more is reported for it. The pass after it explains a
+    // missing socket again (a new room, a new log).
     void cancel();
 
     const platform::IcmpEcho& echo() const { return *m_echo; }
@@ -34,6 +35,9 @@ class EchoPass : public QObject {
     // The pass is over: `complete` is false when it ended at a row whose echo could not be sent
     // (a blank address, a name that does not resolve), which leaves that row and the rest alone.
     void finished(bool complete);
+    // A pass was started where no ICMP socket could be opened: the log line that says why and how
+    // to allow it. Once until the next cancel().
+    void echoUnavailable(const QString& line);
 
   private:
     void sendNext();
@@ -46,6 +50,7 @@ class EchoPass : public QObject {
     quint64 m_probe = 0;
     quint64 m_pass = 0;
     bool m_running = false;
+    bool m_unavailableTold = false;
 };
 
 }  // namespace quorvane

@@ -17,6 +17,18 @@ static_assert(kTickNanoseconds == 15'625'000);
 
 }  // namespace
 
+QString echoUnavailableLine(const QString& problem) {
+    QString line = QStringLiteral("Ping times cannot be measured on this computer (") + problem +
+                   QStringLiteral("), so members show N/A.");
+#ifdef Q_OS_LINUX
+    // Unprivileged echo is what the system grants to the groups in this range.
+    line += QStringLiteral(" To allow it, let your group send pings: sudo sysctl -w "
+                           "net.ipv4.ping_group_range=\"0 2147483647\" (keep it in "
+                           "/etc/sysctl.d/ to make it last).");
+#endif
+    return line;
+}
+
 std::optional<QString> echoPingText(qint64 milliseconds) {
     milliseconds = std::max<qint64>(milliseconds, 0);
     if (milliseconds >= kEchoTimeoutReading) {

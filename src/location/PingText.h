@@ -12,6 +12,10 @@ namespace quorvane {
 // A reading this long or longer is a time-out.
 inline constexpr qint64 kEchoTimeoutReading = 1000;
 
+// The room log's one line for a machine where no ICMP socket can be opened: why (`problem`, as
+// the echo client reports it) and how to allow it, so the "N/A" rows that follow are explained.
+QString echoUnavailableLine(const QString& problem);
+
 // The text of a row nobody could measure.
 inline constexpr const char* kPingNotAvailable = "N/A";
 

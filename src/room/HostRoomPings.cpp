@@ -20,6 +20,7 @@ HostRoomPings::HostRoomPings(MemberTable& members, RoomServer& server,
     : QObject(parent), m_members(members), m_server(server), m_echoPass(echoSocketKinds) {
     setCountryDatabaseCandidates(databaseCandidates);
     connect(&m_echoPass, &EchoPass::measured, this, &HostRoomPings::measured);
+    connect(&m_echoPass, &EchoPass::echoUnavailable, this, &HostRoomPings::echoUnavailable);
     connect(&m_server, &RoomServer::tcpPingReceived, this, &HostRoomPings::TCPPingRecieved);
 }
 

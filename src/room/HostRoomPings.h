@@ -47,6 +47,8 @@ class HostRoomPings : public QObject {
   Q_SIGNALS:
     // A country pass is over, whatever it found.
     void countryPassFinished();
+    // The room log's line for a machine that cannot send ICMP echo, once a room.
+    void echoUnavailable(const QString& line);
 
   private:
     void measured(int position, const QString& address, std::optional<qint64> milliseconds);

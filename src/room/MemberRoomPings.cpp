@@ -86,6 +86,7 @@ void MemberRoomPings::setEchoSocketKinds(const QList<platform::IcmpEcho::SocketK
     m_echoPass = std::make_unique<EchoPass>(kinds);
     connect(m_echoPass.get(), &EchoPass::measured, this, &MemberRoomPings::measured);
     connect(m_echoPass.get(), &EchoPass::finished, this, &MemberRoomPings::echoPassFinished);
+    connect(m_echoPass.get(), &EchoPass::echoUnavailable, this, &MemberRoomPings::echoUnavailable);
 }
 
 void MemberRoomPings::stop() {

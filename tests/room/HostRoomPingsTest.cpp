@@ -20,8 +20,8 @@ namespace {
 
 using Kind = platform::IcmpEcho::SocketKind;
 
-const QString kMaxMindTestDatabase =
-    QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb");
+// Written at build time (tests/location/write-country-database.pl).
+const QString kTestCountries = QStringLiteral(QUORVANE_TEST_COUNTRIES);
 
 quint16 freePort() {
     QTcpServer probe;
@@ -136,6 +136,26 @@ TEST_F(HostRoomPingsTest, NoPassWithOnlyTheHostOrWhileOneRunsAndNoProbeAfterTheR
     EXPECT_EQ(pingOf(1), QLatin1String(kPingNotAvailable));
 }
 
+TEST_F(HostRoomPingsTest, WithoutAnIcmpSocketTheLogIsToldWhyOnceARoom) {
+    HostRoomPings pings(m_members, m_server, {}, QList<Kind>{});
+    QStringList told;
+    QObject::connect(&pings, &HostRoomPings::echoUnavailable,
+                     [&](const QString& line) { told << line; });
+    join(QStringLiteral("Ann"));
+    for (int pass = 0; pass < 2; ++pass) {
+        pings.HostPingClients();
+        ASSERT_TRUE(waitUntil([&] { return !pings.echoPass().isRunning(); }));
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(pings.echoPass().echo().socketProblem())) << told[0];
+    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << told[0];
+
+    // The next room's log is told again.
+    pings.stop();
+    pings.HostPingClients();
+    EXPECT_EQ(told.size(), 2);
+}
+
 // The system's echo client on loopback: a measured reading where echo is allowed (a raw socket
 // as root, or the ping group range), else a TCP probe; either way the row ends measured.
 TEST_F(HostRoomPingsTest, ALoopbackMemberIsMeasuredByEchoOrByTheProbe) {
@@ -160,7 +180,7 @@ TEST_F(HostRoomPingsTest, ALoopbackMemberIsMeasuredByEchoOrByTheProbe) {
 }
 
 TEST_F(HostRoomPingsTest, CountryPassesFillTheRowsFoundUpToTheFirstThatIsNoAddress) {
-    HostRoomPings pings(m_members, m_server, {kMaxMindTestDatabase}, QList<Kind>{});
+    HostRoomPings pings(m_members, m_server, {kTestCountries}, QList<Kind>{});
     join(QStringLiteral("Ann"));  // 127.0.0.1: no record
     join(QStringLiteral("Bob"));
     m_members.setCell(2, membercol::kRemoteIps, QStringLiteral("2001:218::1"));

@@ -20,8 +20,8 @@ namespace {
 
 using Kind = platform::IcmpEcho::SocketKind;
 
-const QString kMaxMindTestDatabase =
-    QStringLiteral(QUORVANE_SHARED_DIR "/testdata/maxmind/GeoLite2-Country-Test.mmdb");
+// Written at build time (tests/location/write-country-database.pl).
+const QString kTestCountries = QStringLiteral(QUORVANE_TEST_COUNTRIES);
 const QString kNotAvailable = QString::fromLatin1(kPingNotAvailable);
 const QString kMarker = QStringLiteral("marker");
 
@@ -122,6 +122,12 @@ TEST_F(MemberRoomPingsTest, RowsThatDoNotAnswerShowNotAvailableAndABlankAddressE
     EXPECT_EQ(pingOf(0), kNotAvailable);
     EXPECT_EQ(pingOf(1), kMarker);
     EXPECT_EQ(pingOf(2), kMarker);
+
+    // The room log says once, over both passes, why every row reads "N/A", and how to allow echo.
+    const QStringList told = m_window->roomLog().lines().filter(
+        QStringLiteral("Ping times cannot be measured on this computer (no socket kind allowed)"));
+    ASSERT_EQ(told.size(), 1) << m_window->roomLog().lines().join(u'\n');
+    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << told[0];
 }
 
 // The system's echo client on loopback: measured where echo is allowed, else "N/A".
@@ -149,7 +155,7 @@ TEST_F(MemberRoomPingsTest, TheHostsProbeGoesBackUnchangedAndShowsNothing) {
 }
 
 TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress) {
-    m_window->pings().setCountryDatabaseCandidates({kMaxMindTestDatabase});
+    m_window->pings().setCountryDatabaseCandidates({kTestCountries});
     int passes = 0;
     QObject::connect(&m_window->pings(), &MemberRoomPings::countryPassFinished, &m_window->pings(),
                      [&] { ++passes; });
@@ -175,7 +181,7 @@ TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress)
 }
 
 TEST_F(MemberRoomPingsTest, LookupsOutWhenTheWindowClosesLandInNoLaterRoom) {
-    m_window->pings().setCountryDatabaseCandidates({kMaxMindTestDatabase});
+    m_window->pings().setCountryDatabaseCandidates({kTestCountries});
     int passes = 0;
     QObject::connect(&m_window->pings(), &MemberRoomPings::countryPassFinished, &m_window->pings(),
                      [&] { ++passes; });
