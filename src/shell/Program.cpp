@@ -25,9 +25,10 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
       m_options(std::move(options)),
       m_dialogs(dialogs),
       m_config(m_options.configPath),
-      m_masterLink(lobbyOptions.masterAddress, lobbyOptions.masterPort),
+      m_servers(chooseServers(std::move(lobbyOptions), m_options.servers, m_config)),
+      m_masterLink(m_servers.options.masterAddress, m_servers.options.masterPort),
       m_lobby(m_config, m_dialogs, m_masterLink, m_joinTarget,
-              withUpdaterFolder(std::move(lobbyOptions), m_options.workingFolder)),
+              withUpdaterFolder(m_servers.options, m_options.workingFolder)),
       m_startupPortMapping(m_lobby.log(), m_options.portMapper),
       m_mainWindow(m_config, m_dialogs,
                    {m_lobby, m_networkingWindow, m_sourcePortsWindow, m_roomServerWindow,
@@ -137,6 +138,11 @@ void Program::TerminateMainThread() {
 }
 
 void Program::start() {
+    for (const QStringList* lines : {&m_options.argumentProblems, &m_servers.problems}) {
+        for (const QString& line : *lines) {
+            m_lobby.log().append(line);
+        }
+    }
     m_mainWindow.show();
 }
 

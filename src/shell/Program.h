@@ -11,6 +11,7 @@
 #include "lobby/LobbyOptions.h"
 #include "lobby/ManualJoinWindow.h"
 #include "lobby/MasterLink.h"
+#include "lobby/ServerChoice.h"
 #include "lobby/StartupPortMapping.h"
 #include "maptransfer/MapCheck.h"
 #include "room/CreateRoomWindow.h"
@@ -33,7 +34,10 @@ class Dialogs;
 struct ProgramOptions {
     QString configPath;     // the configuration file
     QString workingFolder;  // made the working directory at start-up; empty: left alone
-    QStringList arguments;  // the command line after the program's name
+    QStringList arguments;  // the command line after the program's name, as the lobby reads it
+    // The command line's choice of servers; quorv.cfg's keys and the built-in addresses follow.
+    ServerChoiceInputs servers;
+    QStringList argumentProblems;  // lines for the log: options given without their values
     // Opens the ports on the router at start-up; null: there is none to ask (tests, unless they
     // bring their own).
     platform::PortMapper* portMapper = nullptr;
@@ -85,6 +89,7 @@ class Program : public QObject {
     ProgramOptions m_options;
     Dialogs& m_dialogs;
     ConfigStore m_config;
+    ChosenServers m_servers;
     MasterLink m_masterLink;
     JoinTarget m_joinTarget;
     RoomKind m_roomKind = RoomKind::hDuke;

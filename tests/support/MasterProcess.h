@@ -12,26 +12,28 @@ namespace quorvane::testing {
 
 class MasterProcess {
   public:
-    // False when the server is not built or never said where it listens.
-    bool start() {
+    // False when the server is not built or never said where it listens. listenAddress: a
+    // loopback address of the test's choice.
+    bool start(const QString& listenAddress = QStringLiteral("127.0.0.1")) {
         const QString binary = QStringLiteral(QUORVANE_BINARY_DIR "/quorvane-master");
         if (!QFileInfo(binary).isExecutable()) {
             return false;
         }
         m_process.setProgram(binary);
-        m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+        m_process.setArguments({QStringLiteral("--listen"), listenAddress,
                                 QStringLiteral("--port"), QStringLiteral("0")});
         m_process.start();
         static const QRegularExpression kPort(QStringLiteral("listening on port (\\d+)"));
-        QString output;
-        const bool found = waitUntil([&] {
-            output += QString::fromUtf8(m_process.readAllStandardError());
-            return kPort.match(output).hasMatch();
-        });
+        const bool found = waitUntil([&] { return kPort.match(output()).hasMatch(); });
         if (found) {
-            m_port = static_cast<quint16>(kPort.match(output).captured(1).toUInt());
+            m_port = static_cast<quint16>(kPort.match(m_output).captured(1).toUInt());
         }
         return found;
+    }
+    // Everything the server has logged so far.
+    const QString& output() {
+        m_output += QString::fromUtf8(m_process.readAllStandardError());
+        return m_output;
     }
     ~MasterProcess() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -46,6 +48,7 @@ class MasterProcess {
 
   private:
     QProcess m_process;
+    QString m_output;
     quint16 m_port = 0;
 };
 
