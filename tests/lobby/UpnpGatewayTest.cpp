@@ -1,7 +1,7 @@
 // The start-up port mapping against a real UPnP gateway: Debian's miniupnpd as the router of a
-// small network in namespaces of this test's own (the shared upnp-igd tool). The program's
-// start-up runs in a child process inside the LAN namespace, as an unprivileged user where the
-// test binary can be reached by one; the router's own listing is the witness.
+// small network in namespaces of this test's own, made by router/router.sh beside this file. The
+// program's start-up runs in a child process inside the LAN namespace, as an unprivileged user
+// where the test binary can be reached by one; the router's own listing is the witness.
 #include "core/Timing.h"
 #include "fakes/ScriptedDialogs.h"
 #include "lobby/StartupPortMapping.h"
@@ -28,7 +28,8 @@ constexpr const char* kChildFolderVariable = "QUORVANE_UPNP_CHILD_FOLDER";
 // Set for the child: "1" when the success line must be logged, "0" when it must not.
 constexpr const char* kChildExpectsVariable = "QUORVANE_UPNP_CHILD_EXPECTS_SUCCESS";
 
-const QString kToolFolder = QStringLiteral(QUORVANE_SHARED_DIR "/tools/upnp-igd");
+// Brings the router and its network up and takes them down (see the script's header).
+const QString kRouterScript = QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/lobby/router/router.sh");
 const QString kRootDescription = QStringLiteral("http://10.99.0.1:5000/rootDesc.xml");
 
 struct Finished {
@@ -80,12 +81,13 @@ class UpnpGatewayTest : public SandboxTest {
             GTEST_SKIP() << "inside the child";
         }
         if (geteuid() != 0) {
-            GTEST_SKIP() << "making network namespaces needs root";
+            QUORVANE_SKIP_OUTSIDE_CI << "making network namespaces needs root";
         }
         const Finished probe = runCommand(
             {QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("true")});
         if (probe.exitCode != 0) {
-            GTEST_SKIP() << "no network namespaces here: " << probe.output.toStdString();
+            QUORVANE_SKIP_OUTSIDE_CI << "no network namespaces here: "
+                                     << probe.output.toStdString();
         }
         // Names of this process's own, so test runs side by side never meet.
         const QString suffix = QString::number(QCoreApplication::applicationPid());
@@ -110,8 +112,7 @@ class UpnpGatewayTest : public SandboxTest {
     void TearDown() override {
         if (m_gatewayUp) {
             const Finished down = runCommand(
-                {kToolFolder + QStringLiteral("/igd-down.sh"), QStringLiteral("--kill-ns-pids")},
-                m_environment);
+                {QStringLiteral("bash"), kRouterScript, QStringLiteral("down")}, m_environment);
             EXPECT_EQ(down.exitCode, 0) << down.output.toStdString();
         }
     }
@@ -122,7 +123,8 @@ class UpnpGatewayTest : public SandboxTest {
         QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("EXT_IP"), extIp);
         m_gatewayUp = true;  // a failed start undoes itself; a teardown then finds nothing
-        const Finished up = runCommand({kToolFolder + QStringLiteral("/igd-up.sh")}, environment);
+        const Finished up =
+            runCommand({QStringLiteral("bash"), kRouterScript, QStringLiteral("up")}, environment);
         ASSERT_EQ(up.exitCode, 0) << up.output.toStdString();
     }
 
