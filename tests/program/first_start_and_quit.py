@@ -3,18 +3,18 @@
 text in the chat entry, the window centred), "Quit" leaving the configuration file alone, and
 the close box saving the window's client size.
 
-    first_start_and_quit.py CASE --program build/quorvane --a11y ../shared/tools/a11y
+    first_start_and_quit.py CASE --program build/quorvane [--screenshot shot.png]
 
 CASE is one of: first-start, quit-keeps-file, close-saves-size. Exit 0 passed, 1 failed,
 77 skipped (no display stack here).
 """
 
-import ctypes
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
+from realprogram import desktop  # noqa: E402
 
 MAIN_TITLE = "Quorvane Alpha Version 3836"
 NETWORKING_TITLE = "Multiplayer and networking"
@@ -25,13 +25,13 @@ SAVED_SIZE = b"[Window Size]\nMain height=600\nMain width=900\n"
 FIRST_START = b"[UPnP]\nUPnP Checkbox=0\n"
 
 
-def active_main_window(qa11y, session):
+def active_main_window(session):
     """The main window once the window manager has made it active by itself: nothing here
     forces the focus, so a window of ours that kept it would show as a failure."""
     main = session.window(MAIN_TITLE, role="frame")
-    qa11y.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
-                   lambda: "states %s; windows %s" % (sorted(main.states),
-                                                      session.window_titles()))
+    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                     lambda: "states %s; windows %s" % (sorted(main.states),
+                                                        session.window_titles()))
     return main
 
 
@@ -47,17 +47,17 @@ def text_fields(window, showing):
                            pred=lambda n: "multi-line" not in n.states)
 
 
-def first_start(qa11y, options):
+def first_start(options):
     folder, program = rp.program_folder(options.program, FIRST_START)
-    session = rp.start(qa11y, program)
+    session = rp.start(program)
     try:
-        main = active_main_window(qa11y, session)
+        main = active_main_window(session)
         rp.check(session.window_titles() == [MAIN_TITLE],
                  "only the main window shows at start: %s" % session.window_titles())
 
         # Centred at the size it opens with, never below the minimum.
         x, y, width, height = main.extents()
-        screen_width, screen_height = (int(n) for n in session.screen.split("x")[:2])
+        screen_width, screen_height = session.screen_size
         rp.check(width >= 771 and height >= 516, "opening size %dx%d" % (width, height))
         # The frame (title bar, borders) is added around the centred client area.
         rp.check(abs(x + width / 2 - screen_width / 2) <= 12 and
@@ -67,8 +67,7 @@ def first_start(qa11y, options):
         # Type into the chat entry with the keyboard focus placed only inside the program.
         nickname = main.field("Nickname:")
         chat = text_fields(main, showing=True)[-1]  # the last field, below the lists
-        chat.acc.get_component_iface().grab_focus()
-        qa11y.wait_for(lambda: "focused" in chat.states, "the chat entry to take the focus", 5)
+        chat.focus()  # within the program only: its window keeps what the manager gave it
         session.type_string("abc")
         chat.wait_text("abc", 5)
         rp.check(chat.text == "abc", "chat entry holds %r" % chat.text)
@@ -83,7 +82,7 @@ def first_start(qa11y, options):
         session.menu("Settings", "Multiplayer and Networking")
         networking = session.window(NETWORKING_TITLE)
         # The application's display name follows each window's own title in the title bar.
-        rp.client_window(session.x11, session.pid, NETWORKING_TITLE + " \u2014 " + MAIN_TITLE)
+        session.x_window(NETWORKING_TITLE + " \u2014 " + MAIN_TITLE)
         captions = [f.name for f in text_fields(networking, showing=False)]
         rp.check(captions == ["Nickname:", "In-game nickname*:", "Game port number UDP:",
                               "Game Room creation port number TCP:"],
@@ -96,33 +95,27 @@ def first_start(qa11y, options):
         session.stop()
 
 
-def resized(qa11y, session, main, width, height):
+def resize(session, main, width, height):
     """Resizes the main window as a drag of its frame would (a request the window manager
     grants), and waits until the program has the new size."""
-    x11 = session.x11
-    client = rp.client_window(x11, session.pid, MAIN_TITLE)
-    x11.x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint,
-                                    ctypes.c_uint]
-    x11.x.XResizeWindow(x11.dpy, client, width, height)
-    x11.x.XFlush(x11.dpy)
-    qa11y.wait_for(lambda: main.extents()[2:] == (width, height),
-                   "the main window to be %dx%d" % (width, height), 10,
-                   lambda: "extents %s" % (main.extents(),))
-    return client
+    session.resize(MAIN_TITLE, width, height)
+    desktop.wait_for(lambda: main.extents()[2:] == (width, height),
+                     "the main window to be %dx%d" % (width, height), 10,
+                     lambda: "extents %s" % (main.extents(),))
 
 
-def quit_keeps_file(qa11y, options):
+def quit_keeps_file(options):
     folder, program = rp.program_folder(options.program, SAVED_SIZE)
     config = os.path.join(folder, "quorv.cfg")
-    session = rp.start(qa11y, program)
+    session = rp.start(program)
     try:
-        main = active_main_window(qa11y, session)
+        main = active_main_window(session)
         # The saved size is the client area's.
         rp.check(main.extents()[2:] == (900, 600), "opened at %s" % (main.extents(),))
         before = open(config, "rb").read()  # after the start-up pass has saved its values
-        resized(qa11y, session, main, 1000, 700)
+        resize(session, main, 1000, 700)
         session.menu("Action", "Quit")
-        status = rp.wait_exit(session)
+        status = session.wait_exit()
         rp.check(status == 0, "exit status %s" % status)
         after = open(config, "rb").read()
         rp.check(after == before, "Quit changed the file:\n%r\n->\n%r" % (before, after))
@@ -130,14 +123,14 @@ def quit_keeps_file(qa11y, options):
         session.stop()
 
 
-def close_saves_size(qa11y, options):
+def close_saves_size(options):
     folder, program = rp.program_folder(options.program, SAVED_SIZE)
-    session = rp.start(qa11y, program)
+    session = rp.start(program)
     try:
-        main = active_main_window(qa11y, session)
-        client = resized(qa11y, session, main, 1000, 700)
-        session.x11.close_window(client)  # what the close box sends
-        status = rp.wait_exit(session)
+        main = active_main_window(session)
+        resize(session, main, 1000, 700)
+        session.close_box(MAIN_TITLE)
+        status = session.wait_exit()
         rp.check(status == 0, "exit status %s" % status)
         text = open(os.path.join(folder, "quorv.cfg"), "rb").read()
         rp.check(text.startswith(b"[Window Size]\nMain height=700\nMain width=1000\n"),
@@ -155,10 +148,9 @@ def main():
     if case not in CASES:
         sys.exit("give a case: %s" % ", ".join(CASES))
     options = rp.arguments(__doc__)
-    qa11y = rp.load_driver(options.a11y)
     try:
-        CASES[case](qa11y, options)
-    except (AssertionError, qa11y.QA11yError) as error:
+        CASES[case](options)
+    except AssertionError as error:  # desktop.Failure too
         print("FAILED: %s" % error, flush=True)
         sys.exit(1)
     print("PASSED: %s" % case, flush=True)

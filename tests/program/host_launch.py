@@ -3,7 +3,7 @@
 server, the player creates an hDuke room alone through the menu and the create-room window,
 presses "Launch" and a fake game runs until the test lets it end.
 
-    host_launch.py CASE --program build/quorvane --a11y ../shared/tools/a11y
+    host_launch.py CASE --program build/quorvane
                    --master build/quorvane-master --fake-game build/tests/quorvane_fake_game
                    [--master-address 127.0.0.1] [--master-port 4445] [--screenshot shot.png]
 
@@ -36,6 +36,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
+from realprogram import desktop  # noqa: E402
 
 MAIN_TITLE = "Quorvane Alpha Version 3836"
 CREATE_TITLE = "Create a hDuke room."
@@ -50,10 +51,6 @@ HOST_ALONE_ARGUMENTS = ["-name", IN_GAME_NAME, "/q8", "/m", "/v1", "/l1", "/c1"]
 IN_NAMESPACE = "QUORVANE_HOST_LAUNCH_IN_NAMESPACE"
 
 
-def skip(reason):
-    rp.skip(reason)
-
-
 def enter_network_namespace():
     """Runs this script again in a network namespace of its own (same process, so a time-out
     that ends it ends the copy), then brings its loopback up."""
@@ -61,11 +58,11 @@ def enter_network_namespace():
         loopback_up()
         return
     if shutil.which("unshare") is None:
-        skip("unshare is not installed")
+        desktop.skip("unshare is not installed")
     flags = ["--net"] if os.geteuid() == 0 else ["--map-root-user", "--net"]
     probe = subprocess.run(["unshare", *flags, "true"], capture_output=True, text=True)
     if probe.returncode != 0:
-        skip("no network namespace can be made here: %s" % probe.stderr.strip())
+        desktop.skip("no network namespace can be made here: %s" % probe.stderr.strip())
     env = dict(os.environ, **{IN_NAMESPACE: "1"})
     os.execvpe("unshare", ["unshare", *flags, "--", sys.executable] + sys.argv, env)
 
@@ -81,7 +78,6 @@ def loopback_up():
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, help="the built quorvane executable")
-    parser.add_argument("--a11y", required=True, help="the folder of the qa11y driver")
     parser.add_argument("--master", required=True, help="the built quorvane-master")
     parser.add_argument("--fake-game", required=True, help="the built fake game")
     parser.add_argument("--master-address", default="127.0.0.1",
@@ -90,18 +86,18 @@ def arguments():
                         help="the master server's port compiled into the program")
     parser.add_argument("--screenshot", help="save a screenshot taken while the game runs here")
     options = parser.parse_args()
-    for name in ("program", "a11y", "master", "fake_game"):
+    for name in ("program", "master", "fake_game"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
     return options
 
 
-def start_master(qa11y, options, folder):
+def start_master(options, folder):
     try:
         loopback = ipaddress.ip_address(options.master_address).is_loopback
     except ValueError:
         loopback = False
     if not loopback:
-        skip("the program is built for the master server %s, not one on loopback"
+        desktop.skip("the program is built for the master server %s, not one on loopback"
              % options.master_address)
     log_path = os.path.join(folder, "master.log")
     with open(log_path, "wb") as log:
@@ -123,9 +119,9 @@ def start_master(qa11y, options, folder):
     def output():
         with open(log_path, "rb") as log:
             return log.read().decode("utf-8", "replace")
-    qa11y.wait_for(lambda: master.poll() is None and "listening on" in output(),
-                   "the master server to listen", 10,
-                   lambda: "exit status %s; output %r" % (master.poll(), output()))
+    desktop.wait_for(lambda: master.poll() is None and "listening on" in output(),
+                     "the master server to listen", 10,
+                     lambda: "exit status %s; output %r" % (master.poll(), output()))
     return master
 
 
@@ -145,13 +141,13 @@ class Game:
     def env(self):
         return {"QUORVANE_FAKE_GAME_RECORD": self.records, "QUORVANE_FAKE_GAME_HOLD": self.hold}
 
-    def started(self, qa11y, timeout):
+    def started(self, timeout):
         """Waits for the one game's start record; returns (pid, record lines)."""
         def record():
             names = [n for n in os.listdir(self.records) if n.endswith(".txt")]
             return names[0] if names else None
-        name = qa11y.wait_for(record, "the game to start", timeout,
-                              lambda: "records %s" % os.listdir(self.records))
+        name = desktop.wait_for(record, "the game to start", timeout,
+                                lambda: "records %s" % os.listdir(self.records))
         with open(os.path.join(self.records, name)) as f:
             return int(name[:-len(".txt")]), f.read().splitlines()
 
@@ -195,15 +191,15 @@ def states(node):
     return sorted(node.states)
 
 
-def wait_enabled(qa11y, node, enabled, what, timeout=15):
-    qa11y.wait_for(lambda: node.enabled == enabled,
-                   "%s to be %s" % (what, "enabled" if enabled else "disabled"), timeout,
-                   lambda: "states %s" % states(node))
+def wait_enabled(node, enabled, what, timeout=15):
+    desktop.wait_for(lambda: node.enabled == enabled,
+                     "%s to be %s" % (what, "enabled" if enabled else "disabled"), timeout,
+                     lambda: "states %s" % states(node))
 
 
-def wait_active(qa11y, session, window, what, timeout=15):
-    qa11y.wait_for(lambda: "active" in window.states, "%s to be active" % what, timeout,
-                   lambda: "states %s; windows %s" % (states(window), session.window_titles()))
+def wait_active(session, window, what, timeout=15):
+    desktop.wait_for(lambda: "active" in window.states, "%s to be active" % what, timeout,
+                     lambda: "states %s; windows %s" % (states(window), session.window_titles()))
 
 
 def room_log(room):
@@ -211,7 +207,7 @@ def room_log(room):
     return room.find(name="Room log", pred=lambda n: "multi-line" in n.states)
 
 
-def room_with_game_running(qa11y, session, options, game):
+def room_with_game_running(session, options, game):
     """From the first start to a lone hDuke host whose game runs. Returns (main window, room
     window, the game's pid, its start record)."""
     main = session.window(MAIN_TITLE, role="frame")
@@ -233,13 +229,13 @@ def room_with_game_running(qa11y, session, options, game):
     launch = room.button("Launch")
     get_rooms_list = main.button("Get Rooms List")
     log = room_log(room)
-    wait_enabled(qa11y, launch, True, "\"Launch\" in the new room")
+    wait_enabled(launch, True, "\"Launch\" in the new room")
     rp.check(get_rooms_list.enabled, "\"Get Rooms List\" is disabled before the launch: %s"
              % states(get_rooms_list))
     launch.click()
     # The press disables both at once; the game starts after the room has been marked in game.
-    wait_enabled(qa11y, launch, False, "\"Launch\" after the press", 5)
-    pid, record = game.started(qa11y, 20)
+    wait_enabled(launch, False, "\"Launch\" after the press", 5)
+    pid, record = game.started(20)
     rp.check(not launch.enabled and not get_rooms_list.enabled,
              "while the game runs \"Launch\" is %s and \"Get Rooms List\" %s"
              % (states(launch), states(get_rooms_list)))
@@ -251,8 +247,8 @@ def room_with_game_running(qa11y, session, options, game):
     return main, room, pid, record
 
 
-def game_ends(qa11y, session, options, game):
-    main, room, pid, record = room_with_game_running(qa11y, session, options, game)
+def game_ends(session, options, game):
+    main, room, pid, record = room_with_game_running(session, options, game)
     try:
         launch = room.button("Launch")
         get_rooms_list = main.button("Get Rooms List")
@@ -264,17 +260,16 @@ def game_ends(qa11y, session, options, game):
         rp.check(files == ["hduke"], "a lone host lays nothing beside the game: %s" % files)
 
         # The player turns to the lobby while the game runs; its end must bring the room back.
-        client = rp.client_window(session.x11, session.pid, MAIN_TITLE)
-        rp.activate(qa11y, session.x11, client)
-        wait_active(qa11y, session, main, "the main window")
+        session.activate(MAIN_TITLE)
+        wait_active(session, main, "the main window")
         rp.check("active" not in room.states, "the room window stays active: %s" % states(room))
 
         game.let_end()
-        qa11y.wait_for(lambda: os.path.exists(game.ended_path(pid)), "the game to end", 10)
+        desktop.wait_for(lambda: os.path.exists(game.ended_path(pid)), "the game to end", 10)
         log.wait_text("Game closed....", 10)
-        wait_enabled(qa11y, launch, True, "\"Launch\" after the game")
-        wait_enabled(qa11y, get_rooms_list, True, "\"Get Rooms List\" after the game")
-        wait_active(qa11y, session, room, "the room window after the game")
+        wait_enabled(launch, True, "\"Launch\" after the game")
+        wait_enabled(get_rooms_list, True, "\"Get Rooms List\" after the game")
+        wait_active(session, room, "the room window after the game")
         lines = log.text.splitlines()
         rp.check(lines.index("Launching game....") < lines.index("Game closed...."),
                  "the room log after the game: %r" % log.text)
@@ -284,23 +279,23 @@ def game_ends(qa11y, session, options, game):
         game.end_if_running(pid)
 
 
-def close_during_game(qa11y, session, options, game):
-    main, room, pid, record = room_with_game_running(qa11y, session, options, game)
+def close_during_game(session, options, game):
+    main, room, pid, record = room_with_game_running(session, options, game)
     try:
         # A room in the lobby holds the main window's menus, "Quit" too: the player closes the
         # main window instead.
         action = main.find("menu bar").find(name="Action",
                                             pred=lambda n: n.role in ("menu", "menu item"))
         rp.check(not action.enabled, "the \"Action\" menu while hosting: %s" % states(action))
-        session.x11.close_window(rp.client_window(session.x11, session.pid, MAIN_TITLE))
-        status = rp.wait_exit(session, 15)
+        session.close_box(MAIN_TITLE)
+        status = session.wait_exit(15)
         rp.check(status == 0, "exit status %s" % status)
         rp.check(pid_alive(pid) and not os.path.exists(game.ended_path(pid)),
                  "the game did not outlive the program")
 
         game.let_end()
-        qa11y.wait_for(lambda: os.path.exists(game.ended_path(pid)),
-                       "the game to finish on its own", 10)
+        desktop.wait_for(lambda: os.path.exists(game.ended_path(pid)),
+                         "the game to finish on its own", 10)
     finally:
         game.end_if_running(pid)
 
@@ -314,19 +309,18 @@ def main():
     if case not in CASES:
         sys.exit("give a case: %s" % ", ".join(CASES))
     options = arguments()
-    qa11y = rp.load_driver(options.a11y)
     try:
         folder, program = rp.program_folder(options.program)
-        start_master(qa11y, options, folder)
+        start_master(options, folder)
         game = Game(folder, options.fake_game)
         with open(os.path.join(folder, "quorv.cfg"), "wb") as f:
             f.write(configuration(folder, game))
-        session = rp.start(qa11y, program, env=game.env())
+        session = rp.start(program, env=game.env())
         try:
-            CASES[case](qa11y, session, options, game)
+            CASES[case](session, options, game)
         finally:
             session.stop()
-    except (AssertionError, qa11y.QA11yError) as error:
+    except AssertionError as error:  # desktop.Failure too
         print("FAILED: %s" % error, flush=True)
         sys.exit(1)
     print("PASSED: %s" % case, flush=True)
