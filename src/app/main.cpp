@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvane"));
-    app.setApplicationDisplayName(QString::fromLatin1(quorvane::kProgramTitle));
+    // No display name: Qt would add it to every window's title bar after the window's own caption.
     // The main window's closing steps decide when the program ends.
     app.setQuitOnLastWindowClosed(false);
 

@@ -283,7 +283,6 @@ int main(int argc, char** argv) {
     using namespace quorvane;
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvane"));
-    app.setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     app.setQuitOnLastWindowClosed(false);
     const auto addresses = night::readArguments(app.arguments().mid(1));
     if (!addresses) {
@@ -297,7 +296,7 @@ int main(int argc, char** argv) {
     ProgramOptions options;
     options.configPath = QDir(folder).filePath(QString::fromLatin1(ConfigStore::kFileName));
     options.workingFolder = folder;
-    options.arguments = launchArguments(addresses->programArguments);
+    options.arguments = launchArguments(addresses->programArguments).lobby;
     platform::UpnpPortMapper portMapper;
     options.portMapper = &portMapper;
     LobbyOptions lobby;

@@ -81,8 +81,8 @@ def first_start(options):
         # The networking window as the player opens it: its captions and the login note.
         session.menu("Settings", "Multiplayer and Networking")
         networking = session.window(NETWORKING_TITLE)
-        # The application's display name follows each window's own title in the title bar.
-        session.x_window(NETWORKING_TITLE + " \u2014 " + MAIN_TITLE)
+        # The title bar shows the window's own caption and nothing after it.
+        session.x_window(NETWORKING_TITLE)
         captions = [f.name for f in text_fields(networking, showing=False)]
         rp.check(captions == ["Nickname:", "In-game nickname*:", "Game port number UDP:",
                               "Game Room creation port number TCP:"],
