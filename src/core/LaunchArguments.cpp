@@ -30,8 +30,8 @@ LaunchArguments launchArguments(const QStringList& arguments) {
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         if (!takeOption(arguments, index, QStringLiteral("--master"), result.master,
                         result.problems) &&
-            !takeOption(arguments, index, QStringLiteral("--map-repository"),
-                        result.mapRepository, result.problems)) {
+            !takeOption(arguments, index, QStringLiteral("--map-repository"), result.mapRepository,
+                        result.problems)) {
             result.lobby << arguments.at(index);
         }
     }

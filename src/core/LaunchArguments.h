@@ -11,10 +11,10 @@
 namespace quorvane {
 
 struct LaunchArguments {
-    QStringList lobby;                    // what the lobby reads ("-url LINK")
-    std::optional<QString> master;        // --master HOST[:PORT], unchecked
-    std::optional<QString> mapRepository; // --map-repository URL, unchecked
-    QStringList problems;                 // one line for each option given without its value
+    QStringList lobby;                     // what the lobby reads ("-url LINK")
+    std::optional<QString> master;         // --master HOST[:PORT], unchecked
+    std::optional<QString> mapRepository;  // --map-repository URL, unchecked
+    QStringList problems;                  // one line for each option given without its value
 };
 
 // arguments without the program's name; a lone "-url" with no link is dropped.

@@ -92,10 +92,9 @@ std::optional<MasterServerAddress> parseMasterServer(const QString& text, quint1
 std::optional<QString> parseMapRepository(const QString& text) {
     const QString value = text.trimmed();
     const QUrl url(value, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QStringLiteral("http") &&
-                           url.scheme() != QStringLiteral("https")) ||
-        url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
-        !url.userInfo().isEmpty()) {
+    if (!url.isValid() ||
+        (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https")) ||
+        url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
         return std::nullopt;
     }
     QString address = url.toString(QUrl::FullyEncoded);
@@ -138,8 +137,9 @@ ChosenServers chooseServers(LobbyOptions defaults, const ServerChoiceInputs& com
             options.masterPort = address->port;
             break;
         }
-        refusedMasters << QStringLiteral("The master server \"%1\" given by %2 is not HOST or "
-                                         "HOST:PORT with a port from 1 to 65535")
+        refusedMasters << QStringLiteral(
+                              "The master server \"%1\" given by %2 is not HOST or "
+                              "HOST:PORT with a port from 1 to 65535")
                               .arg(shown(*source.value), source.name);
     }
     const QString usedMaster = describe({options.masterAddress, options.masterPort});
@@ -156,8 +156,9 @@ ChosenServers chooseServers(LobbyOptions defaults, const ServerChoiceInputs& com
             options.mapRepositoryUrl = *address;
             break;
         }
-        refusedMaps << QStringLiteral("The map repository \"%1\" given by %2 is not an http:// "
-                                      "or https:// address")
+        refusedMaps << QStringLiteral(
+                           "The map repository \"%1\" given by %2 is not an http:// "
+                           "or https:// address")
                            .arg(shown(*source.value), source.name);
     }
     for (const QString& refused : refusedMaps) {

@@ -22,9 +22,10 @@ QString echoUnavailableLine(const QString& problem) {
                    QStringLiteral("), so members show N/A.");
 #ifdef Q_OS_LINUX
     // Unprivileged echo is what the system grants to the groups in this range.
-    line += QStringLiteral(" To allow it, let your group send pings: sudo sysctl -w "
-                           "net.ipv4.ping_group_range=\"0 2147483647\" (keep it in "
-                           "/etc/sysctl.d/ to make it last).");
+    line += QStringLiteral(
+        " To allow it, let your group send pings: sudo sysctl -w "
+        "net.ipv4.ping_group_range=\"0 2147483647\" (keep it in "
+        "/etc/sysctl.d/ to make it last).");
 #endif
     return line;
 }

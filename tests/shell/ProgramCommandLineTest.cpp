@@ -78,8 +78,8 @@ class RealProgram {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(copy, arguments + QStringList{QStringLiteral("-url"),
-                                                      QStringLiteral("quorvex://")});
+        m_process.start(
+            copy, arguments + QStringList{QStringLiteral("-url"), QStringLiteral("quorvex://")});
     }
     ~RealProgram() {
         m_process.terminate();  // our own child, by its handle
@@ -109,11 +109,13 @@ TEST_F(ProgramCommandLineTest, SignsInToTheMasterNamedByItsOptionOrByQuorvCfg) {
         QByteArray configuration;
         QStringList arguments;
     } cases[] = {
-        {"option over key", noUpnp + "[Servers]\nMaster Server=" + nowhere + "\n",
+        {"option over key",
+         noUpnp + "[Servers]\nMaster Server=" + nowhere + "\n",
          {QStringLiteral("--master"), address}},
         {"key", noUpnp + "[Servers]\nMaster Server=" + address.toLatin1() + "\n", {}},
-        {"key after a refused option", noUpnp + "[Servers]\nMaster Server=" + address.toLatin1() +
-         "\n", {QStringLiteral("--master=") + address + QStringLiteral("0000")}},
+        {"key after a refused option",
+         noUpnp + "[Servers]\nMaster Server=" + address.toLatin1() + "\n",
+         {QStringLiteral("--master=") + address + QStringLiteral("0000")}},
     };
     for (const auto& c : cases) {
         const int signInsBefore = master.output().count(QStringLiteral("signed in: "));

@@ -20,8 +20,8 @@ class MasterProcess {
             return false;
         }
         m_process.setProgram(binary);
-        m_process.setArguments({QStringLiteral("--listen"), listenAddress,
-                                QStringLiteral("--port"), QStringLiteral("0")});
+        m_process.setArguments({QStringLiteral("--listen"), listenAddress, QStringLiteral("--port"),
+                                QStringLiteral("0")});
         m_process.start();
         static const QRegularExpression kPort(QStringLiteral("listening on port (\\d+)"));
         const bool found = waitUntil([&] { return kPort.match(output()).hasMatch(); });

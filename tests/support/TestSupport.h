@@ -56,13 +56,13 @@ class SandboxTest : public ::testing::Test {
 // Skips a test whose machine lacks what it needs (root, network namespaces, a tool), with the
 // reason streamed after it; in CI, where everything is there, the same condition is a failure,
 // so a test meant to run there cannot quietly stop running.
-#define QUORVANE_SKIP_OUTSIDE_CI                                                          \
-    switch (0)                                                                            \
-    case 0:                                                                               \
-    default:                                                                              \
-        if (::quorvane::testing::runningInCi())                                           \
-            GTEST_FAIL() << "CI must run this test, and it could not: ";                  \
-        else                                                                              \
+#define QUORVANE_SKIP_OUTSIDE_CI                                         \
+    switch (0)                                                           \
+    case 0:                                                              \
+    default:                                                             \
+        if (::quorvane::testing::runningInCi())                          \
+            GTEST_FAIL() << "CI must run this test, and it could not: "; \
+        else                                                             \
             GTEST_SKIP()
 
 // Lets GoogleTest print Qt strings in failure messages.
