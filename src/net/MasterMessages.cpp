@@ -91,6 +91,27 @@ std::string buildRoomPassCorrect(const RoomPassAnswer& answer) {
     return joinFields({kRoomPassCorrect, answer.sourcePort, answer.hostAddress, answer.roomPort});
 }
 
+std::string buildQuorvaneExtensions(const std::vector<std::string>& names) {
+    std::vector<std::string> fields;
+    fields.reserve(names.size() + 1);
+    fields.emplace_back(kQuorvaneExtensions);
+    fields.insert(fields.end(), names.begin(), names.end());
+    return joinFields(fields);
+}
+
+std::string buildQuorvaneNotice(std::string_view text) {
+    std::string line;
+    const std::size_t room = kMaxLineText - kQuorvaneNotice.size() - 1;
+    line.reserve(kQuorvaneNotice.size() + 1 + std::min(text.size(), room));
+    line.append(kQuorvaneNotice);
+    line.push_back(kFieldSeparator);
+    for (const char c : text.substr(0, room)) {
+        const auto byte = static_cast<unsigned char>(c);
+        line.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    return line;
+}
+
 std::string parseClientVersionCheck(const Fields& fields) {
     return fields.at(1);
 }
@@ -113,6 +134,26 @@ RoomPassAnswer parseRoomPassCorrect(const Fields& fields) {
 
 std::string parseYourRemoteIP(const Fields& fields) {
     return fields.at(1);
+}
+
+std::vector<std::string> parseQuorvaneExtensions(const Fields& fields) {
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < fields.size() && names.size() < kMaxExtensions; ++i) {
+        const std::string& name = fields.at(i);
+        if (!name.empty() && name.size() <= kMaxExtensionNameBytes) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::optional<std::string> parseQuorvaneNotice(std::string_view line) {
+    const std::size_t separator = line.find(kFieldSeparator);
+    if (line.substr(0, separator) != kQuorvaneNotice) {
+        return std::nullopt;
+    }
+    return separator == std::string_view::npos ? std::string()
+                                               : std::string(line.substr(separator + 1));
 }
 
 std::optional<UserList> parseUserListUpdate(std::string_view line) {

@@ -31,6 +31,17 @@ inline constexpr std::string_view kYourRemoteIP = "YourRemoteIP";
 inline constexpr std::string_view kRoomPassIncorrect = "RoomPassIncorrect";
 inline constexpr std::string_view kRoomPassCorrect = "RoomPassCorrect";
 
+// Beyond the designed conversation: a lobby of ours names the extensions it understands right
+// after "AddNickName"; the server answers in kind, and only then speaks the extensions' lines.
+// A lobby that never announces gets exactly the designed lines.
+inline constexpr std::string_view kQuorvaneExtensions = "QuorvaneExtensions";
+inline constexpr std::string_view kQuorvaneNotice = "QuorvaneNotice";
+// Extension names.
+inline constexpr std::string_view kNoticeExtension = "notice";
+// An announcement is read only this far: a handful of short names.
+inline constexpr std::size_t kMaxExtensions = 8;
+inline constexpr std::size_t kMaxExtensionNameBytes = 32;
+
 // The name and version the program announces in its version check.
 inline constexpr std::string_view kProgramVersion = "Quorvex 3836";
 
@@ -94,6 +105,13 @@ std::string buildYourRemoteIP(std::string_view address);
 std::string buildRoomPassIncorrect();
 std::string buildRoomPassCorrect(const RoomPassAnswer& answer);
 
+// Both ways: the extensions a side understands.
+std::string buildQuorvaneExtensions(const std::vector<std::string>& names);
+// Server to program: one line of text for the lobby's log. The text is cut to what fits in one
+// line, and control characters (CR and LF too) go out as "?"; a "~" stays, since the text is the
+// whole rest of the line.
+std::string buildQuorvaneNotice(std::string_view text);
+
 // Readers of single messages; missing fields read as empty.
 std::string parseClientVersionCheck(const Fields& fields);
 NickNameLogin parseAddNickName(const Fields& fields);
@@ -101,6 +119,12 @@ ChatLine parseGlobalchat(const Fields& fields);
 RoomPassCheck parseCheckRoomPass(const Fields& fields);
 RoomPassAnswer parseRoomPassCorrect(const Fields& fields);
 std::string parseYourRemoteIP(const Fields& fields);
+
+// The names an announcement carries: at most kMaxExtensions of them, each non-empty and at most
+// kMaxExtensionNameBytes long; fields beyond or outside that are skipped.
+std::vector<std::string> parseQuorvaneExtensions(const Fields& fields);
+// A notice's text: everything after "QuorvaneNotice~", "~" included.
+std::optional<std::string> parseQuorvaneNotice(std::string_view line);
 
 // A line is a user-list update when its first comma-separated item is the keyword.
 std::optional<UserList> parseUserListUpdate(std::string_view line);

@@ -11,12 +11,17 @@ class TokenBucket {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // True when a line may pass. A rate of zero or less means no limit.
-    bool take(Clock::time_point now, double ratePerSecond, double burst) {
-        if (!ready(now, ratePerSecond, burst)) {
+    // True when a line may pass. A rate of zero or less means no limit. `cost` counts what a
+    // line weighs when the bucket holds bytes rather than lines.
+    bool take(Clock::time_point now, double ratePerSecond, double burst, double cost = 1.0) {
+        if (ratePerSecond <= 0) {
+            return true;
+        }
+        refill(now, ratePerSecond, burst);
+        if (m_tokens < cost) {
             return false;
         }
-        m_tokens -= ratePerSecond > 0 ? 1.0 : 0.0;
+        m_tokens -= cost;
         return true;
     }
 

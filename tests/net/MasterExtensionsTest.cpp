@@ -1,0 +1,46 @@
+// The lines beyond the designed master conversation: the extensions announcement and notices.
+#include "net/MasterMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::net {
+namespace {
+
+TEST(MasterExtensionsTest, AnnouncementsAreBuiltAndReadWithinTheirBounds) {
+    EXPECT_EQ(buildQuorvaneExtensions({"notice"}), "QuorvaneExtensions~notice");
+    EXPECT_EQ(parseQuorvaneExtensions(Fields::split("QuorvaneExtensions~notice~future")),
+              (std::vector<std::string>{"notice", "future"}));
+    EXPECT_TRUE(parseQuorvaneExtensions(Fields::split("QuorvaneExtensions")).empty());
+
+    // Empty and overlong names are skipped; no more than a handful are read.
+    const std::string longName(kMaxExtensionNameBytes + 1, 'n');
+    EXPECT_EQ(parseQuorvaneExtensions(Fields::split("QuorvaneExtensions~~" + longName + "~notice")),
+              (std::vector<std::string>{"notice"}));
+    std::string many = "QuorvaneExtensions";
+    for (int i = 0; i < 100; ++i) {
+        many += "~x" + std::to_string(i);
+    }
+    const auto names = parseQuorvaneExtensions(Fields::split(many));
+    ASSERT_EQ(names.size(), kMaxExtensions);
+    EXPECT_EQ(names.back(), "x" + std::to_string(kMaxExtensions - 1));
+}
+
+TEST(MasterExtensionsTest, NoticesCarryTheRestOfTheLineAndObeyTheLineRules) {
+    EXPECT_EQ(buildQuorvaneNotice("Server restarts at 20:00 ~ back soon"),
+              "QuorvaneNotice~Server restarts at 20:00 ~ back soon");
+    EXPECT_EQ(parseQuorvaneNotice("QuorvaneNotice~a~b"), "a~b");
+    EXPECT_EQ(parseQuorvaneNotice("QuorvaneNotice"), "");
+    EXPECT_FALSE(parseQuorvaneNotice("QuorvaneNoticeX~a").has_value());
+    EXPECT_FALSE(parseQuorvaneNotice("Globalchat~a~b").has_value());
+
+    // CR, LF and every other control character go out as "?".
+    EXPECT_EQ(buildQuorvaneNotice(std::string("a\r\nb\x1b[2J\x7f\0c", 11)),
+              "QuorvaneNotice~a??b?[2J??c");
+    // No line over the limit, CR LF included.
+    const std::string line = buildQuorvaneNotice(std::string(40000, 'z'));
+    EXPECT_EQ(line.size(), kMaxLineText);
+    EXPECT_TRUE(encodeLineChecked(line).has_value());
+}
+
+}  // namespace
+}  // namespace quorvane::net
