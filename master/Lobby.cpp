@@ -16,9 +16,33 @@ namespace {
 
 constexpr std::size_t kMinNicknameLength = 3;
 constexpr std::size_t kMaxNicknameLength = 32;
+// Lobbies launch games with a member list of at most this many players.
+constexpr std::size_t kMaxRoomPlayers = 64;
 
 SharedLine makeLine(std::string_view text) {
     return std::make_shared<const std::string>(net::encodeLine(text));
+}
+
+// Why lobbies could not use a room, or empty when they can: they join on the room port and show
+// the player count as members of capacity.
+std::string whyNotListable(const net::RoomAdvertisement& room) {
+    // Lobbies show no room at all when one record's "Private" is neither flag.
+    if (room.passwordProtected != "1" && room.passwordProtected != "0") {
+        return "\"Private\" is neither 1 nor 0";
+    }
+    const auto port = net::parseCount(room.roomPort);
+    if (!port || *port < 1 || *port > 65535) {
+        return "room port \"" + room.roomPort + "\" is not a port";
+    }
+    const std::size_t slash = room.players.find('/');
+    const auto members = net::parseCount(std::string_view(room.players).substr(0, slash));
+    const auto capacity = slash == std::string::npos
+                              ? std::nullopt
+                              : net::parseCount(std::string_view(room.players).substr(slash + 1));
+    if (!members || !capacity || *members > *capacity || *capacity > kMaxRoomPlayers) {
+        return "players \"" + room.players + "\" is not n/m with n <= m <= 64";
+    }
+    return {};
 }
 
 }  // namespace
@@ -135,11 +159,22 @@ void Lobby::signOut(ClientId id, Client& client) {
 }
 
 void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point now) {
-    if (!client.chat.take(now, m_config.chatRate, m_config.chatBurst)) {
+    const bool lineAllowed = client.chat.take(now, m_config.chatRate, m_config.chatBurst);
+    // Lines within each user's limit still add up when many users share one address; bytes,
+    // not lines, are what every lobby must draw.
+    const bool bytesAllowed =
+        lineAllowed &&
+        m_chatBytes
+            .at(client.address, now, m_config.chatBytesPerAddressRate,
+                m_config.chatBytesPerAddressBurst)
+            .take(now, m_config.chatBytesPerAddressRate, m_config.chatBytesPerAddressBurst,
+                  static_cast<double>(text.size()));
+    if (!bytesAllowed) {
         if (!client.flooding) {
             client.flooding = true;
-            m_log.line("chat flood from " + client.nickname + " (" + client.address +
-                       "): dropping lines");
+            m_log.line("chat flood from " + client.nickname + " (" + client.address + "): " +
+                       (lineAllowed ? "too many bytes from the address" : "too many lines") +
+                       ", dropping lines");
         }
         return;
     }
@@ -157,9 +192,8 @@ void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point 
 void Lobby::advertiseRoom(ClientId id, Client& client, std::string_view text) {
     const net::RoomAdvertisement advertisement =
         net::parseAdvertiseRoom(net::Fields::split(withoutControlCharacters(text)));
-    // Lobbies show no room at all when one record's "Private" is neither flag.
-    if (advertisement.passwordProtected != "1" && advertisement.passwordProtected != "0") {
-        m_log.line("room of " + client.nickname + " not listed: \"Private\" is neither 1 nor 0");
+    if (const std::string why = whyNotListable(advertisement); !why.empty()) {
+        m_log.line("room of " + client.nickname + " not listed: " + why);
         return;
     }
     const bool isNew = client.roomId == 0 || m_rooms.count(client.roomId) == 0;
@@ -211,24 +245,17 @@ void Lobby::removeRoom(std::map<std::uint64_t, Room>::iterator room) {
     roomsChanged();
 }
 
-TokenBucket& Lobby::passwordChecksFrom(const std::string& address, Clock::time_point now) {
-    if (m_passwordChecks.size() >= m_passwordChecksPruneAt) {
-        std::erase_if(m_passwordChecks, [&](auto& entry) {
-            return entry.second.full(now, m_config.passwordCheckRate, m_config.passwordCheckBurst);
-        });
-        m_passwordChecksPruneAt = std::max<std::size_t>(1024, 2 * m_passwordChecks.size());
-    }
-    return m_passwordChecks[address];
-}
-
 void Lobby::checkRoomPass(ClientId id, Client& client, std::string_view text,
                           Clock::time_point now) {
-    // Without limits the server would be an oracle for guessing room passwords: checks are
-    // limited per remote address, and wrong guesses per room, whoever makes them. Checks beyond
-    // either limit get no answer.
+    // Without limits the server would be an oracle for guessing room passwords. Wrong guesses
+    // are limited per remote address, so a guesser slows only its own address and honest
+    // checks from elsewhere are always answered; and per room, whoever makes them, so that
+    // rotating addresses does not help either: past that bound further wrong guesses get no
+    // answer. A limited address gets no answer at all, right password or not.
     const double rate = m_config.passwordCheckRate;
     const double burst = m_config.passwordCheckBurst;
-    if (!passwordChecksFrom(client.address, now).take(now, rate, burst)) {
+    TokenBucket& fromAddress = m_wrongPasswords.at(client.address, now, rate, burst);
+    if (!fromAddress.ready(now, rate, burst)) {
         return;
     }
     const net::RoomPassCheck check =
@@ -236,20 +263,21 @@ void Lobby::checkRoomPass(ClientId id, Client& client, std::string_view text,
     const auto roomId = net::parseCount(check.roomId);
     const auto room = roomId ? m_rooms.find(*roomId) : m_rooms.end();
     if (room == m_rooms.end()) {
+        fromAddress.take(now, rate, burst);
         m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
         return;
     }
-    TokenBucket& wrongPasswords = m_clients.at(room->second.host).wrongPasswords;
-    if (!wrongPasswords.ready(now, rate, burst)) {
-        return;  // the same for a right and a wrong password: nothing to learn
-    }
-    if (room->second.password != check.password) {
-        wrongPasswords.take(now, rate, burst);
-        m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
-        return;
-    }
-    m_output.send(id, makeLine(net::buildRoomPassCorrect(
+    if (room->second.password == check.password) {
+        m_output.send(id,
+                      makeLine(net::buildRoomPassCorrect(
                           {room->second.sourcePort, room->second.address, room->second.roomPort})));
+        return;
+    }
+    fromAddress.take(now, rate, burst);
+    if (!m_clients.at(room->second.host).wrongPasswords.take(now, rate, burst)) {
+        return;
+    }
+    m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
 }
 
 std::vector<std::string> Lobby::nicknames() const {

@@ -4,6 +4,7 @@
 // strings.
 #pragma once
 
+#include "AddressBuckets.h"
 #include "EventLog.h"
 #include "MasterConfig.h"
 #include "net/TokenBucket.h"
@@ -94,7 +95,6 @@ class Lobby {
     void removeRoom(std::map<std::uint64_t, Room>::iterator room);
     // The rooms the list carries: all of them when they fit in one line.
     std::vector<const Room*> roomsThatFit() const;
-    TokenBucket& passwordChecksFrom(const std::string& address, Clock::time_point now);
     std::vector<std::string> nicknames() const;
 
     const MasterConfig& m_config;
@@ -104,10 +104,9 @@ class Lobby {
     std::vector<ClientId> m_signedIn;       // in order of sign-in, the order lists show
     std::map<std::uint64_t, Room> m_rooms;  // by identifier: oldest first
     std::unordered_map<std::string, std::size_t> m_roomsPerAddress;
-    // Password checks per remote address, kept after its connections close so that reconnecting
-    // does not refill them; forgotten once full again.
-    std::unordered_map<std::string, TokenBucket> m_passwordChecks;
-    std::size_t m_passwordChecksPruneAt = 1024;
+    // Wrong passwords per remote address: they slow that address only.
+    AddressBuckets m_wrongPasswords;
+    AddressBuckets m_chatBytes;
     std::uint64_t m_nextRoomId = 1;
     SharedLine m_userListLine;
     SharedLine m_timedUserListLine;

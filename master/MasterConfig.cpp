@@ -83,6 +83,17 @@ const std::map<std::string, Setter>& valueOptions() {
              config.listenAddress = text;
              return !text.empty();
          }},
+        {"--chat-bytes-per-address", decimalSetter(&MasterConfig::chatBytesPerAddressRate)},
+        {"--chat-bytes-burst",
+         [](MasterConfig& config, const std::string& text) {
+             const auto value = parseDecimal(text);
+             // A burst smaller than the longest line would hold that line back for ever.
+             if (!value || *value < 16384) {
+                 return false;
+             }
+             config.chatBytesPerAddressBurst = *value;
+             return true;
+         }},
         {"--port", unsignedSetter(&MasterConfig::port, 0, 65535)},
         {"--max-connections", unsignedSetter(&MasterConfig::maxConnections, 1, 1000000)},
         {"--max-per-address", unsignedSetter(&MasterConfig::maxPerAddress, 1, 1000000)},
@@ -157,9 +168,12 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --signin-timeout SECONDS       time to send a valid "AddNickName" (default 30)
   --chat-rate LINES              chat lines per second after the burst; 0 = no limit (default 1)
   --chat-burst LINES             chat lines allowed at once (default 5)
-  --password-check-rate N        password checks per second after the burst, per address, and
-                                 wrong passwords per second per room (default 1)
-  --password-check-burst N       password checks (wrong passwords) allowed at once (default 5)
+  --chat-bytes-per-address BYTES chat bytes per second from one address, whoever sends them,
+                                 after the burst; 0 = no limit (default 65536)
+  --chat-bytes-burst BYTES       chat bytes one address may send at once (default 131072)
+  --password-check-rate N        wrong passwords per second after the burst, per address and
+                                 per room; a limited address gets no answers (default 1)
+  --password-check-burst N       wrong passwords allowed at once (default 5)
   --max-queued-bytes N           unsent output over which a client whose socket is full is
                                  dropped (default 262144)
   --max-queued-seconds SECONDS   time a client may stay over that while still reading a

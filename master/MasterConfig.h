@@ -19,7 +19,12 @@ struct MasterConfig {
     std::chrono::milliseconds signInTimeout{30000};
     double chatRate = 1.0;  // lines per second after the burst; 0 turns the limit off
     double chatBurst = 5.0;
-    double passwordCheckRate = 1.0;  // "CheckRoomPass" answers per second after the burst
+    // Chat bytes per second from one remote address, whoever sends them: many users behind one
+    // address cannot together bury the lobbies in long lines, each within its own line limit.
+    double chatBytesPerAddressRate = 65536.0;    // 0 turns the limit off
+    double chatBytesPerAddressBurst = 131072.0;  // at least one whole line
+    // Wrong passwords per second per remote address after the burst, and per room for everyone.
+    double passwordCheckRate = 1.0;
     double passwordCheckBurst = 5.0;
     // Unsent output before a client is dropped. One read of a flooder's lines can queue up to
     // 64 KiB for every listener at once, so the cap must stay well above that.

@@ -72,7 +72,7 @@ class LobbyTest : public ::testing::Test {
     Lobby::Clock::time_point now = Lobby::Clock::now();
 };
 
-TEST_F(LobbyTest, PasswordGuessesStaySlowAcrossReconnectsAddressesAndRooms) {
+TEST_F(LobbyTest, WrongPasswordsSlowTheirAddressAndPastARoomBoundOnlyMoreWrongGuesses) {
     config.passwordCheckRate = 0.001;  // nothing refills while the test runs
     config.passwordCheckBurst = 3;
     join(1, "10.0.0.1", "host");
@@ -83,39 +83,89 @@ TEST_F(LobbyTest, PasswordGuessesStaySlowAcrossReconnectsAddressesAndRooms) {
     const std::vector<std::string> nothing;
     const std::vector<std::string> correct = {"RoomPassCorrect~NBlood~10.0.0.1~8501"};
 
-    // Three checks from one address in all, however often it reconnects.
+    // Three wrong guesses from one address in all, on any room, however often it reconnects;
+    // then that address gets no answer at all, right password or not.
     join(10, "10.0.0.10", "guesser");
     say(10, "CheckRoomPass~1~a");
     say(10, "CheckRoomPass~1~b");
     EXPECT_EQ(output.take(10), std::vector<std::string>(2, incorrect[0]));
     lobby.disconnect(10);
     join(11, "10.0.0.10", "guesser");
-    say(11, "CheckRoomPass~2~c");
+    say(11, "CheckRoomPass~99~c");
     EXPECT_EQ(output.take(11), incorrect);
     say(11, "CheckRoomPass~1~right");
     EXPECT_EQ(output.take(11), nothing);
 
-    // Room 1 has had two wrong guesses, so one more from a fresh address still gets its answer;
-    // after three, the room answers nobody, even with the right password.
+    // Room 1 has had two wrong guesses: one more from a fresh address is answered, and past
+    // the room's bound further wrong guesses are not, from any address.
     join(20, "10.0.0.20", "second");
     say(20, "CheckRoomPass~1~d");
     EXPECT_EQ(output.take(20), incorrect);
+    join(21, "10.0.0.21", "third");
+    say(21, "CheckRoomPass~1~e");
+    EXPECT_EQ(output.take(21), nothing);
+
+    // Honest checks from addresses that have not run out of guesses are still answered, as
+    // often as they come; the other room is not touched by the guesses on the first.
     join(30, "10.0.0.30", "honest");
-    say(30, "CheckRoomPass~1~right");
-    EXPECT_EQ(output.take(30), nothing);
-
-    // The other room only had one wrong guess; unknown rooms are simply wrong.
-    say(30, "CheckRoomPass~2~right");
-    EXPECT_EQ(output.take(30), (std::vector<std::string>{"RoomPassCorrect~NBlood~10.0.0.2~8501"}));
-    say(30, "CheckRoomPass~99~x");
-    EXPECT_EQ(output.take(30), incorrect);
-
-    // The limits refill with time; a right password never counts against the room.
-    now += 5000s;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         say(30, "CheckRoomPass~1~right");
         EXPECT_EQ(output.take(30), correct);
     }
+    say(21, "CheckRoomPass~1~right");
+    EXPECT_EQ(output.take(21), correct);
+    say(30, "CheckRoomPass~2~wrong");
+    EXPECT_EQ(output.take(30), incorrect);
+
+    // The limits refill with time.
+    now += 5000s;
+    say(11, "CheckRoomPass~1~right");
+    EXPECT_EQ(output.take(11), correct);
+    say(11, "CheckRoomPass~1~f");
+    EXPECT_EQ(output.take(11), incorrect);
+}
+
+TEST_F(LobbyTest, RoomsAreListedOnlyWithAPortAndSmallPlayerCounts) {
+    struct Case {
+        const char* port;
+        const char* players;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"8501", "1/8", true},   {"1", "0/0", true},      {"65535", "64/64", true},
+        {"0", "1/8", false},     {"65536", "1/8", false}, {"", "1/8", false},
+        {"85a1", "1/8", false},  {"-1", "1/8", false},    {"8501", "9/8", false},
+        {"8501", "1/65", false}, {"8501", "8", false},    {"8501", "/8", false},
+        {"8501", "1/", false},   {"8501", "a/8", false},  {"8501", "1/8/9", false},
+        {"8501", "", false},
+    };
+    ClientId id = 1;
+    for (const Case& c : cases) {
+        join(id, "10.0.3." + std::to_string(id), "host" + std::to_string(id));
+        say(id, std::string("AdvertiseRoom~h~0~") + c.port + "~R~Blood Game~NBlood~" + c.players +
+                    "~M.MAP~BB~2~No~");
+        const std::vector<net::RoomRecord> listed = rooms();
+        const bool found = !listed.empty() && listed.back().roomId == std::to_string(id);
+        EXPECT_EQ(found, c.listed) << c.port << " " << c.players;
+        say(id++, "StopAdvertisingRoom");
+    }
+}
+
+TEST_F(LobbyTest, ChatBytesAreLimitedPerAddressNotOnlyLinesPerUser) {
+    config.chatBytesPerAddressRate = 0.001;  // nothing refills while the test runs
+    config.chatBytesPerAddressBurst = 65536;
+    const std::string text(16000, 'x');
+    for (ClientId id = 1; id <= 25; ++id) {
+        join(id, "10.0.4.1", "chatter" + std::to_string(id));
+        say(id, "Globalchat~chatter" + std::to_string(id) + "~" + text);
+    }
+    // Each user is within its own line limit; together the address gets four long lines out.
+    EXPECT_EQ(output.broadcast.size(), 4u);
+    join(100, "10.0.4.2", "elsewhere");
+    say(100, "Globalchat~elsewhere~" + text);
+    say(100, "Globalchat~elsewhere~hi");
+    EXPECT_EQ(output.broadcast.size(), 6u);
+    EXPECT_EQ(output.broadcast.back(), "Globalchat~elsewhere~hi");
 }
 
 TEST_F(LobbyTest, RecordsWithABadPrivateFlagOrOverTheAddressCapAreNotListed) {

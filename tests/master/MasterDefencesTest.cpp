@@ -183,6 +183,76 @@ TEST(MasterDefencesTest, PasswordGuessesAndOversizedRoomsAreLimited) {
     EXPECT_LE(answers, 3);
 }
 
+TEST(MasterDefencesTest, GuessesFromRotatingAddressesLeaveHonestChecksAnswered) {
+    MasterConfig config = testConfig();
+    config.passwordCheckRate = 1;
+    config.passwordCheckBurst = 2;
+    RunningServer server(config);
+    TestClient host(server.port());
+    host.signIn("host");
+    host.send("AdvertiseRoom~host~1~8501~Room~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
+    host.send("RequestRoomsList");
+    ASSERT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+    TestClient honest(server.port());
+    honest.signIn("honest");
+
+    // A stranger's wrong guess from a fresh address before each honest check.
+    int guessesAnswered = 0;
+    int checksAnswered = 0;
+    for (int i = 0; i < 10; ++i) {
+        const std::string source = "127.0.1." + std::to_string(i + 1);
+        TestClient guesser(server.port(), "127.0.0.1", 0, source.c_str());
+        guesser.signIn("guesser" + std::to_string(i));
+        guesser.send("CheckRoomPass~1~guess" + std::to_string(i));
+        guessesAnswered += guesser.waitFor("RoomPassIncorrect", false, 300ms) ? 1 : 0;
+        honest.send("CheckRoomPass~1~pw");
+        checksAnswered +=
+            honest.waitFor("RoomPassCorrect~NBlood~127.0.0.1~8501", false, 1000ms) ? 1 : 0;
+    }
+    EXPECT_EQ(checksAnswered, 10);
+    EXPECT_LE(guessesAnswered, 4);  // the room's burst, and what refilled meanwhile
+}
+
+TEST(MasterDefencesTest, RoomsWithoutAPortOrWithImpossiblePlayerCountsAreNotListed) {
+    RunningServer server;
+    TestClient host(server.port());
+    host.signIn("host");
+    for (const char* bad : {"0~Room~Blood Game~NBlood~1/8", "70000~Room~Blood Game~NBlood~1/8",
+                            "8501~Room~Blood Game~NBlood~9/8", "8501~Room~Blood Game~NBlood~1/99",
+                            "8501~Room~Blood Game~NBlood~lots"}) {
+        host.send(std::string("AdvertiseRoom~host~0~") + bad + "~M.MAP~BB~2~No~");
+        host.send("RequestRoomsList");
+        EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~0")) << bad;
+    }
+    host.send("AdvertiseRoom~host~0~8501~Room~Blood Game~NBlood~8/8~M.MAP~BB~2~No~");
+    host.send("RequestRoomsList");
+    EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+}
+
+TEST(MasterDefencesTest, ManyChattersBehindOneAddressShareItsByteLimit) {
+    MasterConfig config = testConfig();
+    config.chatBytesPerAddressRate = 100;  // next to nothing refills while the test runs
+    config.chatBytesPerAddressBurst = 65536;
+    RunningServer server(config);
+    TestClient listener(server.port(), "127.0.0.1", 0, "127.0.2.1");
+    listener.signIn("listener");
+    const std::string text(16000, 'c');
+    std::vector<std::unique_ptr<TestClient>> chatters;
+    for (int i = 0; i < 25; ++i) {
+        chatters.push_back(std::make_unique<TestClient>(server.port()));
+        chatters.back()->signIn("chatter" + std::to_string(i));
+        chatters.back()->send("Globalchat~chatter" + std::to_string(i) + "~" + text);
+    }
+    int relayed = 0;
+    while (listener.waitFor("Globalchat~chatter", true, 500ms)) {
+        ++relayed;
+    }
+    EXPECT_EQ(relayed, 4);  // 64 KiB of the 400 KB the 25 of them sent
+    // Another address is not held back by them.
+    listener.send("Globalchat~listener~still here");
+    EXPECT_TRUE(listener.waitFor("Globalchat~listener~still here"));
+}
+
 TEST(MasterDefencesTest, ConnectionsThatDoNotSignInInTimeAreClosed) {
     MasterConfig config = testConfig();
     config.signInTimeout = 300ms;

@@ -23,6 +23,7 @@ inline MasterConfig testConfig() {
     config.quiet = getenv("MASTER_LOG") == nullptr;
     config.chatRate = 0;  // the flood test turns it back on
     config.passwordCheckRate = 0;
+    config.chatBytesPerAddressRate = 0;  // every test client comes from 127.0.0.1
     return config;
 }
 

@@ -11,9 +11,16 @@
 
 namespace quorvane::master::test {
 
-TestClient::TestClient(std::uint16_t port, const char* host, int receiveBuffer) {
+TestClient::TestClient(std::uint16_t port, const char* host, int receiveBuffer,
+                       const char* source) {
     const bool v6 = std::strchr(host, ':') != nullptr;
     m_socket = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if (source != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &local.sin_addr);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     if (receiveBuffer > 0) {
         ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     }

@@ -15,8 +15,10 @@ using namespace std::chrono_literals;
 class TestClient {
   public:
     // receiveBuffer > 0 shrinks the socket's receive buffer, so a client that stops reading
-    // backs the server up sooner.
-    explicit TestClient(std::uint16_t port, const char* host = "127.0.0.1", int receiveBuffer = 0);
+    // backs the server up sooner. `source` binds an IPv4 source address first (any of
+    // 127.0.0.0/8), so one test can be many remote addresses.
+    explicit TestClient(std::uint16_t port, const char* host = "127.0.0.1", int receiveBuffer = 0,
+                        const char* source = nullptr);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
