@@ -44,6 +44,11 @@ void checkLine(const std::string& wire) {
             check(room.passwordProtected == "1" || room.passwordProtected == "0");
         }
     }
+    if (fields.keyword() == net::kQuorvaneNotice) {
+        for (const char c : text) {
+            check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        }
+    }
     if (fields.keyword() == net::kUpdateTimedUserList) {
         const auto count = net::parseCount(fields.at(1));
         check(count && fields.size() == 2 + *count);
@@ -59,6 +64,9 @@ class CheckingOutput : public master::LobbyOutput {
     void userListChanged() override {}
     void signedIn(master::ClientId) override {}
     void signedOut(master::ClientId) override {}
+    void end(master::ClientId client, std::chrono::milliseconds) override {
+        dropped.insert(client);
+    }
 };
 
 }  // namespace
@@ -69,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const master::EventLog log(true);
     CheckingOutput output;
     master::Lobby lobby(config, output, log);
+    lobby.setMessageOfTheDay({"Welcome", std::string(20000, 'w')});
     constexpr master::ClientId kClients = 4;
     for (master::ClientId id = 0; id < kClients; ++id) {
         lobby.connect(id, "10.0.0." + std::to_string(id));
@@ -92,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lobby.connect(id, "10.0.0." + std::to_string(id));
             output.dropped.erase(id);
             decoders[id] = net::LineDecoder();
+        }
+        // Now and then the operator sends the bytes as a notice.
+        if ((control & 0x40) != 0) {
+            lobby.notice(bytes);
         }
         decoders[id].feed(bytes);
         for (auto result = decoders[id].next(); result.status == net::LineDecoder::Status::Line;

@@ -18,9 +18,15 @@ constexpr std::size_t kMinNicknameLength = 3;
 constexpr std::size_t kMaxNicknameLength = 32;
 // Lobbies launch games with a member list of at most this many players.
 constexpr std::size_t kMaxRoomPlayers = 64;
+// A message of the day is a few lines, not a document.
+constexpr std::size_t kMaxMessageOfTheDayLines = 32;
 
 SharedLine makeLine(std::string_view text) {
     return std::make_shared<const std::string>(net::encodeLine(text));
+}
+
+std::int64_t wallClock() {
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 // Why lobbies could not use a room, or empty when they can: they join on the room port and show
@@ -43,6 +49,17 @@ std::string whyNotListable(const net::RoomAdvertisement& room) {
         return "players \"" + room.players + "\" is not n/m with n <= m <= 64";
     }
     return {};
+}
+
+std::string banNotice(const BanRule& rule) {
+    std::string text = "You are banned from this server";
+    if (!rule.reason.empty()) {
+        text += ": " + rule.reason;
+    }
+    if (rule.expiresAt) {
+        text += " (until " + formatUtc(*rule.expiresAt) + ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -79,14 +96,27 @@ bool Lobby::isSignedIn(ClientId client) const {
     return found != m_clients.end() && found->second.signedIn;
 }
 
+void Lobby::send(ClientId id, Sent keyword, const SharedLine& line) {
+    m_metrics.count(keyword);
+    m_output.send(id, line);
+}
+
 void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now) {
+    // Only the keyword is needed to dispatch; cut it off without splitting the whole line.
+    const std::string_view keyword = text.substr(0, text.find(net::kFieldSeparator));
+    m_metrics.count(receivedKeyword(keyword));
     const auto found = m_clients.find(id);
     if (found == m_clients.end() || found->second.refused) {
         return;
     }
     Client& client = found->second;
-    // Only the keyword is needed to dispatch; cut it off without splitting the whole line.
-    const std::string_view keyword = text.substr(0, text.find(net::kFieldSeparator));
+    if (keyword == net::kQuorvaneExtensions) {
+        announceExtensions(id, client, text);
+        return;
+    }
+    if (client.ending) {
+        return;
+    }
     if (keyword == net::kClientVersionCheck) {
         checkVersion(id, client, net::parseClientVersionCheck(net::Fields::split(text)));
         return;
@@ -101,13 +131,13 @@ void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now
     if (keyword == net::kGlobalchat) {
         globalchat(client, text, now);
     } else if (keyword == net::kRequestRoomsList) {
-        m_output.send(id, roomsListLine());
+        send(id, Sent::NewRoomsListUpdate, roomsListLine());
     } else if (keyword == net::kAdvertiseRoom) {
         advertiseRoom(id, client, text);
     } else if (keyword == net::kStopAdvertisingRoom) {
         stopAdvertising(client);
     } else if (keyword == net::kClientRequestRemoteIP) {
-        m_output.send(id, makeLine(net::buildYourRemoteIP(client.address)));
+        send(id, Sent::YourRemoteIP, makeLine(net::buildYourRemoteIP(client.address)));
     } else if (keyword == net::kCheckRoomPass) {
         checkRoomPass(id, client, text, now);
     }
@@ -119,7 +149,7 @@ void Lobby::checkVersion(ClientId id, Client& client, std::string_view version) 
         return;
     }
     m_log.line("wrong version \"" + std::string(version) + "\" from " + client.address);
-    m_output.send(id, makeLine(net::buildWrongVersion()));
+    send(id, Sent::WrongVersion, makeLine(net::buildWrongVersion()));
     // The program closes the link itself on this answer; until it does, or the sign-in deadline
     // closes it, the connection counts for nothing.
     signOut(id, client);
@@ -132,11 +162,23 @@ void Lobby::addNickName(ClientId id, Client& client, std::string_view nickname) 
         return;  // the program never renames a signed-in user
     }
     if (!isValidNickname(nickname)) {
+        m_metrics.count(Dropped::RefusedNickname);
         m_output.drop(id, "refused nickname");
         return;
     }
     client.nickname = nickname;
+    if (const BanRule* rule = m_bans.match(client.address, nickname, wallClock())) {
+        ++m_metrics.banHits;
+        m_metrics.count(Dropped::Banned);
+        m_log.line("banned: " + client.nickname + " from " + client.address + " by rule \"" +
+                   rule->rule + "\"" + (rule->reason.empty() ? "" : " (" + rule->reason + ")"));
+        // Our lobby names the extensions it takes right after this line: it gets a moment to,
+        // so that it can be told why.
+        endClient(id, client, banNotice(*rule), m_config.banNoticeGrace);
+        return;
+    }
     client.signedIn = true;
+    client.signedInAt = wallClock();
     m_signedIn.push_back(id);
     m_userListLine.reset();
     m_timedUserListLine.reset();
@@ -170,6 +212,7 @@ void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point 
             .take(now, m_config.chatBytesPerAddressRate, m_config.chatBytesPerAddressBurst,
                   static_cast<double>(text.size()));
     if (!bytesAllowed) {
+        m_metrics.count(lineAllowed ? Limited::ChatBytes : Limited::Chat);
         if (!client.flooding) {
             client.flooding = true;
             m_log.line("chat flood from " + client.nickname + " (" + client.address + "): " +
@@ -186,6 +229,7 @@ void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point 
     if (!line) {
         return;
     }
+    m_metrics.count(Sent::Globalchat, m_signedIn.size());
     m_output.sendToSignedIn(std::make_shared<const std::string>(std::move(*line)));
 }
 
@@ -256,6 +300,7 @@ void Lobby::checkRoomPass(ClientId id, Client& client, std::string_view text,
     const double burst = m_config.passwordCheckBurst;
     TokenBucket& fromAddress = m_wrongPasswords.at(client.address, now, rate, burst);
     if (!fromAddress.ready(now, rate, burst)) {
+        m_metrics.count(Limited::PasswordCheck);
         return;
     }
     const net::RoomPassCheck check =
@@ -264,20 +309,138 @@ void Lobby::checkRoomPass(ClientId id, Client& client, std::string_view text,
     const auto room = roomId ? m_rooms.find(*roomId) : m_rooms.end();
     if (room == m_rooms.end()) {
         fromAddress.take(now, rate, burst);
-        m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
+        send(id, Sent::RoomPassIncorrect, makeLine(net::buildRoomPassIncorrect()));
         return;
     }
     if (room->second.password == check.password) {
-        m_output.send(id,
-                      makeLine(net::buildRoomPassCorrect(
-                          {room->second.sourcePort, room->second.address, room->second.roomPort})));
+        send(id, Sent::RoomPassCorrect,
+             makeLine(net::buildRoomPassCorrect(
+                 {room->second.sourcePort, room->second.address, room->second.roomPort})));
         return;
     }
     fromAddress.take(now, rate, burst);
     if (!m_clients.at(room->second.host).wrongPasswords.take(now, rate, burst)) {
+        m_metrics.count(Limited::PasswordCheck);
         return;
     }
-    m_output.send(id, makeLine(net::buildRoomPassIncorrect()));
+    send(id, Sent::RoomPassIncorrect, makeLine(net::buildRoomPassIncorrect()));
+}
+
+void Lobby::announceExtensions(ClientId id, Client& client, std::string_view text) {
+    // Heard only from a lobby that has sent its nickname, and only once.
+    if (client.announced || (!client.signedIn && !client.ending)) {
+        return;
+    }
+    client.announced = true;
+    const std::vector<std::string> names = net::parseQuorvaneExtensions(net::Fields::split(text));
+    client.notices = std::find(names.begin(), names.end(), net::kNoticeExtension) != names.end();
+    static const SharedLine ours =
+        makeLine(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)}));
+    send(id, Sent::QuorvaneExtensions, ours);
+    if (!client.notices) {
+        return;
+    }
+    if (client.ending) {
+        send(id, Sent::QuorvaneNotice, makeLine(net::buildQuorvaneNotice(client.endingNotice)));
+        m_output.end(id, std::chrono::milliseconds(0));
+        return;
+    }
+    for (const SharedLine& line : m_messageOfTheDay) {
+        send(id, Sent::QuorvaneNotice, line);
+    }
+}
+
+void Lobby::endClient(ClientId id, Client& client, std::string notice,
+                      std::chrono::milliseconds grace) {
+    if (client.notices) {
+        send(id, Sent::QuorvaneNotice, makeLine(net::buildQuorvaneNotice(notice)));
+        grace = std::chrono::milliseconds(0);
+    }
+    signOut(id, client);
+    stopAdvertising(client);
+    client.ending = true;
+    client.endingNotice = std::move(notice);
+    m_output.end(id, grace);
+}
+
+std::size_t Lobby::enforceBans() {
+    const std::int64_t now = wallClock();
+    std::size_t ended = 0;
+    for (const ClientId id : std::vector<ClientId>(m_signedIn)) {
+        Client& client = m_clients.at(id);
+        const BanRule* rule = m_bans.match(client.address, client.nickname, now);
+        if (rule == nullptr) {
+            continue;
+        }
+        ++m_metrics.banHits;
+        m_metrics.count(Dropped::Banned);
+        m_log.line("banned: ended " + client.nickname + " from " + client.address + " by rule \"" +
+                   rule->rule + "\"");
+        endClient(id, client, banNotice(*rule), std::chrono::milliseconds(0));
+        ++ended;
+    }
+    return ended;
+}
+
+std::size_t Lobby::kick(std::string_view target, std::string_view reason) {
+    std::size_t kicked = 0;
+    for (const ClientId id : std::vector<ClientId>(m_signedIn)) {
+        Client& client = m_clients.at(id);
+        if (client.nickname != target && client.address != target) {
+            continue;
+        }
+        m_metrics.count(Dropped::Kicked);
+        m_log.line("kicked: " + client.nickname + " from " + client.address +
+                   (reason.empty() ? "" : " (" + std::string(reason) + ")"));
+        std::string text = "You were kicked by the operator";
+        if (!reason.empty()) {
+            text += ": " + std::string(reason);
+        }
+        endClient(id, client, std::move(text), std::chrono::milliseconds(0));
+        ++kicked;
+    }
+    return kicked;
+}
+
+std::size_t Lobby::notice(std::string_view text) {
+    const SharedLine line = makeLine(net::buildQuorvaneNotice(text));
+    std::size_t reached = 0;
+    for (const ClientId id : m_signedIn) {
+        if (m_clients.at(id).notices) {
+            send(id, Sent::QuorvaneNotice, line);
+            ++reached;
+        }
+    }
+    return reached;
+}
+
+void Lobby::setMessageOfTheDay(const std::vector<std::string>& lines) {
+    m_messageOfTheDay.clear();
+    for (const std::string& text : lines) {
+        if (m_messageOfTheDay.size() == kMaxMessageOfTheDayLines) {
+            break;
+        }
+        m_messageOfTheDay.push_back(makeLine(net::buildQuorvaneNotice(text)));
+    }
+}
+
+std::vector<Lobby::UserRow> Lobby::users() const {
+    std::vector<UserRow> rows;
+    rows.reserve(m_signedIn.size());
+    for (const ClientId id : m_signedIn) {
+        const Client& client = m_clients.at(id);
+        rows.push_back({client.address, client.nickname, client.signedInAt, client.notices});
+    }
+    return rows;
+}
+
+std::vector<std::string> Lobby::roomRecords() const {
+    std::vector<std::string> records;
+    records.reserve(m_rooms.size());
+    for (const auto& [roomId, room] : m_rooms) {
+        records.push_back(room.record);
+    }
+    return records;
 }
 
 std::vector<std::string> Lobby::nicknames() const {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "AddressBuckets.h"
+#include "BanList.h"
 #include "EventLog.h"
 #include "MasterConfig.h"
+#include "Metrics.h"
 #include "net/TokenBucket.h"
 
 #include <chrono>
@@ -36,6 +38,8 @@ class LobbyOutput {
     // A client joins or leaves those that sendToSignedIn reaches.
     virtual void signedIn(ClientId client) = 0;
     virtual void signedOut(ClientId client) = 0;
+    // Closes the connection once what is queued for it has been written, `grace` from now.
+    virtual void end(ClientId client, std::chrono::milliseconds grace) = 0;
 };
 
 // Nicknames are 3 to 32 printable ASCII characters, without "~" or ",".
@@ -55,6 +59,27 @@ class Lobby {
     bool isSignedIn(ClientId client) const;
     const std::vector<ClientId>& signedInClients() const { return m_signedIn; }
     std::size_t roomCount() const { return m_rooms.size(); }
+    Metrics& metrics() { return m_metrics; }
+    const Metrics& metrics() const { return m_metrics; }
+
+    // The operator's tools. Bans are checked at every sign-in; enforceBans ends the signed-in
+    // connections the rules now match. Each returns how many connections it reached.
+    BanList& bans() { return m_bans; }
+    const BanList& bans() const { return m_bans; }
+    std::size_t enforceBans();
+    std::size_t kick(std::string_view nicknameOrAddress, std::string_view reason);
+    std::size_t notice(std::string_view text);
+    void setMessageOfTheDay(const std::vector<std::string>& lines);
+
+    struct UserRow {
+        std::string address;
+        std::string nickname;
+        std::int64_t signedInAt = 0;
+        bool notices = false;
+    };
+    std::vector<UserRow> users() const;
+    // Room records as listed, oldest first.
+    std::vector<std::string> roomRecords() const;
 
     SharedLine userListLine();
     SharedLine timedUserListLine();
@@ -67,6 +92,11 @@ class Lobby {
         bool signedIn = false;
         bool refused = false;      // failed the version check: nothing it says counts any more
         bool flooding = false;     // already logged; reset when a chat line passes again
+        bool announced = false;    // sent its extensions; a second announcement is ignored
+        bool notices = false;      // takes "QuorvaneNotice" lines
+        bool ending = false;       // banned or kicked: only waits to be told why and closed
+        std::string endingNotice;  // why, for a lobby that announces notices in time
+        std::int64_t signedInAt = 0;
         std::uint64_t roomId = 0;  // stable for the connection once it has advertised
         std::int64_t listedSince = 0;
         TokenBucket chat;
@@ -90,6 +120,12 @@ class Lobby {
     void advertiseRoom(ClientId id, Client& client, std::string_view text);
     void stopAdvertising(Client& client);
     void checkRoomPass(ClientId id, Client& client, std::string_view text, Clock::time_point now);
+    void announceExtensions(ClientId id, Client& client, std::string_view text);
+    // Signs the client out, withdraws its room and closes it after telling it why, if it can
+    // be told.
+    void endClient(ClientId id, Client& client, std::string notice,
+                   std::chrono::milliseconds grace);
+    void send(ClientId id, Sent keyword, const SharedLine& line);
     void signOut(ClientId id, Client& client);
     void roomsChanged() { m_roomsLine.reset(); }
     void removeRoom(std::map<std::uint64_t, Room>::iterator room);
@@ -107,6 +143,9 @@ class Lobby {
     // Wrong passwords per remote address: they slow that address only.
     AddressBuckets m_wrongPasswords;
     AddressBuckets m_chatBytes;
+    BanList m_bans;
+    std::vector<SharedLine> m_messageOfTheDay;
+    Metrics m_metrics;
     std::uint64_t m_nextRoomId = 1;
     SharedLine m_userListLine;
     SharedLine m_timedUserListLine;

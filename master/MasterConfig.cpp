@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace quorvane::master {
 
@@ -76,12 +78,43 @@ Setter secondsSetter(std::chrono::milliseconds MasterConfig::*member, bool allow
     };
 }
 
+Setter textSetter(std::string MasterConfig::*member, bool allowEmpty) {
+    return [=](MasterConfig& config, const std::string& text) {
+        config.*member = text;
+        return allowEmpty || !text.empty();
+    };
+}
+
+// "ADDRESS:PORT", the address in brackets when it is IPv6.
+bool isListenAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    std::string host = text.substr(0, colon);
+    if (host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return false;
+    }
+    return !host.empty() && parseUnsigned(text.substr(colon + 1), 65535).has_value();
+}
+
 const std::map<std::string, Setter>& valueOptions() {
     static const std::map<std::string, Setter> options = {
-        {"--listen",
+        {"--listen", textSetter(&MasterConfig::listenAddress, false)},
+        {"--bans", textSetter(&MasterConfig::bansFile, true)},
+        {"--motd", textSetter(&MasterConfig::motdFile, true)},
+        {"--control",
          [](MasterConfig& config, const std::string& text) {
-             config.listenAddress = text;
-             return !text.empty();
+             config.controlPath = text;
+             config.controlPathGiven = true;
+             return !text.empty() && text.size() < 100;  // what a Unix socket address holds
+         }},
+        {"--metrics",
+         [](MasterConfig& config, const std::string& text) {
+             config.metricsAddress = text;
+             return text.empty() || isListenAddress(text);
          }},
         {"--chat-bytes-per-address", decimalSetter(&MasterConfig::chatBytesPerAddressRate)},
         {"--chat-bytes-burst",
@@ -115,8 +148,98 @@ const std::map<std::string, Setter>& valueOptions() {
 
 }  // namespace
 
+namespace {
+
+// Applies one option and its value; the error text, or empty when it was used.
+std::string applyOption(MasterConfig& config, const std::string& option, const std::string& value,
+                        bool& versionsGiven) {
+    if (option == "--accept-version") {
+        // The first one given replaces the versions from before instead of adding to them.
+        if (!versionsGiven) {
+            config.acceptedVersions.clear();
+            versionsGiven = true;
+        }
+        config.acceptedVersions.push_back(value);
+        return {};
+    }
+    if (option == "--quiet") {
+        if (value != "yes" && value != "no" && value != "true" && value != "false") {
+            return "bad value for quiet: " + value + " (yes or no)";
+        }
+        config.quiet = value == "yes" || value == "true";
+        return {};
+    }
+    const auto setter = valueOptions().find(option);
+    if (setter == valueOptions().end()) {
+        return "unknown option: " + option;
+    }
+    if (!setter->second(config, value)) {
+        return "bad value for " + option + ": " + value;
+    }
+    return {};
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+void applyConfigFile(std::string_view text, std::string_view name, MasterConfig& config,
+                     std::vector<std::string>& warnings) {
+    bool versionsGiven = false;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++number;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const std::string where = std::string(name) + " line " + std::to_string(number) + ": ";
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            warnings.push_back(where + "not \"key = value\"");
+            continue;
+        }
+        const std::string key(trimmed(line.substr(0, equals)));
+        const std::string value(trimmed(line.substr(equals + 1)));
+        if (key == "config" || key == "help") {
+            warnings.push_back(where + "\"" + key + "\" is for the command line only");
+            continue;
+        }
+        std::string error = applyOption(config, "--" + key, value, versionsGiven);
+        if (error.starts_with("unknown option")) {
+            error = "unknown setting \"" + key + "\"";
+        } else if (error.starts_with("bad value for --")) {
+            error.erase(14, 2);  // the file's keys have no dashes
+        }
+        if (!error.empty()) {
+            warnings.push_back(where + error);
+        }
+    }
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
+    // The file first, wherever "--config" stands, so that the options given win.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--config") {
+            const std::string& path = arguments[i + 1];
+            std::ifstream file(path, std::ios::binary);
+            std::ostringstream text;
+            if (!file || !(text << file.rdbuf())) {
+                result.error = "cannot read the configuration file " + path;
+                return result;
+            }
+            applyConfigFile(text.str(), path, result.config, result.warnings);
+        }
+    }
     bool versionsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -128,7 +251,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             result.config.quiet = true;
             continue;
         }
-        const bool takesValue = option == "--accept-version" || valueOptions().count(option) > 0;
+        const bool takesValue = option == "--accept-version" || option == "--config" ||
+                                valueOptions().count(option) > 0;
         if (!takesValue) {
             result.error = "unknown option: " + option;
             return result;
@@ -138,17 +262,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
         const std::string& value = arguments[++i];
-        if (option == "--accept-version") {
-            // The first one given replaces the built-in version instead of adding to it.
-            if (!versionsGiven) {
-                result.config.acceptedVersions.clear();
-                versionsGiven = true;
-            }
-            result.config.acceptedVersions.push_back(value);
+        if (option == "--config") {
             continue;
         }
-        if (!valueOptions().at(option)(result.config, value)) {
-            result.error = "bad value for " + option + ": " + value;
+        const std::string error = applyOption(result.config, option, value, versionsGiven);
+        if (!error.empty()) {
+            result.error = error;
             return result;
         }
     }
@@ -157,8 +276,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return R"(Usage: quorvane-master [options]
+       quorvane-master ctl [--control PATH | --config FILE] COMMAND [ARGUMENTS]
 The master server Quorvane lobbies sign in to: user list, global chat, rooms list, password checks.
 
+  --config FILE                  read settings from FILE first ("key = value", the options'
+                                 names without dashes); options given here win
   --listen ADDRESS               address to listen on (default 0.0.0.0; "::" for IPv6 and IPv4)
   --port N                       TCP port (default 4445; 0 picks a free one)
   --accept-version TEXT          a version that may sign in; repeat for more
@@ -183,8 +305,26 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)
   --timed-user-list-interval SECONDS
                                  period of "UpdateTimedUserList" (default 60)
+  --bans FILE                    ban rules, read at start, on SIGHUP and on "ctl reload";
+                                 "ctl ban" adds to it (default: none)
+  --motd FILE                    message of the day, one notice per line (default: none)
+  --control PATH                 the control socket for "ctl", or "off"
+                                 (default /run/quorvane-master/control)
+  --metrics ADDRESS:PORT         serve Prometheus metrics at http://ADDRESS:PORT/metrics
+                                 (default: off; e.g. 127.0.0.1:9464)
   --quiet                        no event lines on standard error
   -h, --help                     this text
+
+Control commands (exit status 0 done, 1 nothing matched, 2 not a command, 3 no server):
+  users                          ADDRESS, NICKNAME, SIGNED-IN TIME, EXTENSIONS per line (tabs)
+  rooms                          ID, ADDRESS, HOST, PLAYERS, NAME per line (tabs)
+  kick NICK|ADDRESS [REASON]     end the signed-in connections of that nickname or address
+  ban RULE [DURATION] [REASON]   RULE: ADDRESS, ADDRESS/BITS or a nickname pattern with "*";
+                                 DURATION: 90s, 30m, 12h, 7d, 2w (default: for good)
+  unban RULE                     remove the rule written exactly so
+  notice TEXT                    a line to every lobby that shows notices
+  reload                         read the ban file and the message of the day again
+  stats                          the counters, one "name value" a line
 )";
 }
 

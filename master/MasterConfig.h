@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::master {
@@ -37,15 +38,36 @@ struct MasterConfig {
     std::chrono::milliseconds userListInterval{100};
     std::chrono::milliseconds timedUserListInterval{60000};
     bool quiet = false;
+    // The operator's files, read at start and on SIGHUP or "ctl reload"; empty: none.
+    std::string bansFile;
+    std::string motdFile;
+    // The control socket; "off" for none. The default is the unit's runtime folder, and a
+    // server started by hand where that cannot be made just goes without.
+    std::string controlPath = std::string(kDefaultControlPath);
+    bool controlPathGiven = false;
+    // "ADDRESS:PORT" of the metrics listener; empty: off.
+    std::string metricsAddress;
+    // How long a banned sign-in may still announce that it takes notices, to be told why.
+    std::chrono::milliseconds banNoticeGrace{1000};
+
+    static constexpr std::string_view kDefaultControlPath = "/run/quorvane-master/control";
 };
 
 struct CommandLine {
     MasterConfig config;
     bool help = false;
     std::string error;  // non-empty when the arguments could not be used
+    // Lines of the configuration file that were not used, each saying which and why; the
+    // server reports them and goes on with the rest.
+    std::vector<std::string> warnings;
 };
 
+// Options on the command line win over the configuration file named by "--config".
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// "key = value" lines, the keys being the options' names without their dashes; "#" starts a
+// comment line. Applies every line it can and reports the others as "NAME line N: why".
+void applyConfigFile(std::string_view text, std::string_view name, MasterConfig& config,
+                     std::vector<std::string>& warnings);
 std::string usageText();
 
 }  // namespace quorvane::master

@@ -67,6 +67,27 @@ MasterServer::MasterServer(asio::io_context& io, MasterConfig config, const Even
     m_acceptor.bind(endpoint);
     m_acceptor.listen(asio::socket_base::max_listen_connections);
     m_port = m_acceptor.local_endpoint().port();
+    if (!m_config.metricsAddress.empty()) {
+        m_metrics = std::make_unique<MetricsListener>(
+            io, m_config.metricsAddress,
+            [this] { return renderMetrics(m_lobby.metrics(), gauges()); }, log);
+    }
+    if (m_config.controlPath != "off") {
+        try {
+            m_control = std::make_unique<ControlListener>(
+                io, m_config.controlPath,
+                [this](const std::vector<std::string>& words, unsigned uid) {
+                    return control(words, uid);
+                },
+                log);
+        } catch (const std::exception& error) {
+            // Started by hand, without the unit's runtime folder, the server goes without.
+            if (m_config.controlPathGiven) {
+                throw;
+            }
+            m_log.line(std::string("no control socket: ") + error.what());
+        }
+    }
 }
 
 MasterServer::~MasterServer() = default;
@@ -77,6 +98,16 @@ void MasterServer::start() {
     asio::co_spawn(m_io, userListLoop(), asio::detached);
     asio::co_spawn(m_io, timedUserListLoop(), asio::detached);
     asio::co_spawn(m_io, signInDeadlineLoop(), asio::detached);
+    if (m_metrics) {
+        m_log.line("metrics on " + m_config.metricsAddress + " port " +
+                   std::to_string(m_metrics->port()));
+        m_metrics->start();
+    }
+    if (m_control) {
+        m_log.line("control socket " + m_config.controlPath);
+        m_control->start();
+    }
+    reload();
 }
 
 void MasterServer::stop() {
@@ -90,6 +121,12 @@ void MasterServer::stop() {
     m_userListWake.cancel();
     m_timedUserListTimer.cancel();
     m_signInTimer.cancel();
+    if (m_metrics) {
+        m_metrics->stop();
+    }
+    if (m_control) {
+        m_control->stop();
+    }
     std::vector<std::shared_ptr<Session>> sessions;
     sessions.reserve(m_sessions.size());
     for (const auto& [id, session] : m_sessions) {
@@ -125,15 +162,18 @@ void MasterServer::admit(asio::ip::tcp::socket socket) {
         return;  // gone before we looked
     }
     if (m_sessions.size() >= m_config.maxConnections) {
+        metrics().count(Refused::ConnectionCap);
         refuse(socket, address, "connection cap reached");
         return;
     }
     std::size_t& fromAddress = m_perAddress[address];
     if (fromAddress >= m_config.maxPerAddress) {
+        metrics().count(Refused::PerAddressCap);
         refuse(socket, address, "per-address cap reached");
         return;
     }
     ++fromAddress;
+    ++metrics().connectionsAccepted;
     enableKeepAlive(socket);
     const ClientId id = m_nextClient++;
     auto session = std::make_shared<Session>(*this, id, std::move(socket), address);
@@ -195,6 +235,7 @@ void MasterServer::dropNotReading(ClientId client) {
     if (found == m_sessions.end()) {
         return;
     }
+    metrics().count(Dropped::NotReading);
     m_log.line("dropped " + found->second->address() + ": not reading, " +
                std::to_string(found->second->queuedBytes()) + " bytes unsent");
     found->second->reset();
@@ -261,6 +302,22 @@ void MasterServer::signedOut(ClientId client) {
     }
 }
 
+void MasterServer::end(ClientId client, std::chrono::milliseconds grace) {
+    const auto found = m_sessions.find(client);
+    if (found == m_sessions.end()) {
+        return;
+    }
+    // Behind the round that writes what was just queued for it, or after the grace.
+    auto timer = std::make_shared<asio::steady_timer>(m_io, grace);
+    timer->async_wait(
+        [timer, session = std::weak_ptr<Session>(found->second)](const std::error_code&) {
+            if (const auto alive = session.lock()) {
+                alive->flush();
+                alive->close();
+            }
+        });
+}
+
 void MasterServer::userListChanged() {
     m_userListDirty = true;
     if (!m_userListPausing) {
@@ -280,6 +337,7 @@ asio::awaitable<void> MasterServer::userListLoop() {
         }
         m_userListDirty = false;
         const SharedLine line = m_lobby.userListLine();
+        metrics().count(Sent::UserListUpdate, m_lobby.signedInClients().size());
         for (const ClientId client : m_lobby.signedInClients()) {
             const auto found = m_sessions.find(client);
             if (found != m_sessions.end()) {
@@ -302,6 +360,7 @@ asio::awaitable<void> MasterServer::timedUserListLoop() {
             break;
         }
         if (!m_lobby.signedInClients().empty()) {
+            metrics().count(Sent::UpdateTimedUserList, m_lobby.signedInClients().size());
             sendToSignedIn(m_lobby.timedUserListLine());
         }
     }
@@ -326,6 +385,7 @@ asio::awaitable<void> MasterServer::signInDeadlineLoop() {
         }
         // One line per sweep: a flood of idle connections must not flood the log as well.
         for (const ClientId id : late) {
+            metrics().count(Dropped::SignInDeadline);
             m_sessions.at(id)->close();
         }
         if (!late.empty()) {

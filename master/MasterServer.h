@@ -7,6 +7,7 @@
 #include "Lobby.h"
 #include "MasterConfig.h"
 #include "OutputBuffer.h"
+#include "SideListeners.h"
 
 #include <asio.hpp>
 
@@ -29,9 +30,16 @@ class MasterServer : private LobbyOutput {
     ~MasterServer() override;
 
     std::uint16_t port() const { return m_port; }
+    // 0 when the metrics listener is off.
+    std::uint16_t metricsPort() const { return m_metrics ? m_metrics->port() : 0; }
     void start();
     // Closes the listener and every connection; the io_context then runs out of work.
     void stop();
+    // Reads the ban file and the message of the day again (SIGHUP, "ctl reload") and ends the
+    // connections the new bans match. Says what it did, as the log does.
+    std::string reload();
+    // One command of "quorvane-master ctl" from a user the control socket admitted.
+    ControlAnswer control(const std::vector<std::string>& words, unsigned uid);
 
     // For sessions.
     const MasterConfig& config() const { return m_config; }
@@ -41,6 +49,7 @@ class MasterServer : private LobbyOutput {
     void drop(ClientId client, std::string_view reason) override;
     // Drops a client that does not read, with a reset: what it would not take is thrown away.
     void dropNotReading(ClientId client);
+    Metrics& metrics() { return m_lobby.metrics(); }
     // Flushes the session once every connection that was readable has been read, together with
     // every other session that got lines meanwhile: one write per session per round.
     void flushSoon(std::shared_ptr<Session> session);
@@ -61,6 +70,12 @@ class MasterServer : private LobbyOutput {
     void userListChanged() override;
     void signedIn(ClientId client) override;
     void signedOut(ClientId client) override;
+    void end(ClientId client, std::chrono::milliseconds grace) override;
+    Gauges gauges() const;
+    std::string reloadBans();
+    std::string reloadMessageOfTheDay();
+    ControlAnswer ban(const std::vector<std::string>& words);
+    ControlAnswer unban(const std::string& rule);
 
     asio::io_context& m_io;
     MasterConfig m_config;
@@ -85,6 +100,8 @@ class MasterServer : private LobbyOutput {
     std::chrono::steady_clock::time_point m_lastRefusalLog{};
     std::size_t m_refusalsNotLogged = 0;
     std::array<char, 64 * 1024> m_readBuffer{};
+    std::unique_ptr<MetricsListener> m_metrics;
+    std::unique_ptr<ControlListener> m_control;
 };
 
 }  // namespace quorvane::master

@@ -232,6 +232,7 @@ bool Session::handleReceived(std::size_t bytes) {
             break;
         }
         if (result.status == net::LineDecoder::Status::Overflow) {
+            m_server.metrics().count(Dropped::LineTooLong);
             m_server.drop(m_id, "line over 16384 bytes");
             return false;
         }

@@ -20,6 +20,7 @@ class RecordingOutput : public LobbyOutput {
   public:
     std::map<ClientId, std::vector<std::string>> sent;
     std::vector<std::string> broadcast;
+    std::map<ClientId, std::chrono::milliseconds> ended;  // with the grace they were given
 
     void send(ClientId client, const SharedLine& line) override {
         sent[client].push_back(text(line));
@@ -29,6 +30,7 @@ class RecordingOutput : public LobbyOutput {
     void userListChanged() override {}
     void signedIn(ClientId) override {}
     void signedOut(ClientId) override {}
+    void end(ClientId client, std::chrono::milliseconds grace) override { ended[client] = grace; }
 
     // What a client got since the last call.
     std::vector<std::string> take(ClientId client) { return std::exchange(sent[client], {}); }
@@ -161,6 +163,7 @@ TEST_F(LobbyTest, ChatBytesAreLimitedPerAddressNotOnlyLinesPerUser) {
     }
     // Each user is within its own line limit; together the address gets four long lines out.
     EXPECT_EQ(output.broadcast.size(), 4u);
+    EXPECT_EQ(lobby.metrics().limited[static_cast<std::size_t>(Limited::ChatBytes)], 21u);
     join(100, "10.0.4.2", "elsewhere");
     say(100, "Globalchat~elsewhere~" + text);
     say(100, "Globalchat~elsewhere~hi");
@@ -234,6 +237,58 @@ TEST_F(LobbyTest, AFullRoomsListKeepsEveryAddressesFirstRoom) {
     for (int address = 0; address < 4; ++address) {
         EXPECT_GE(perAddress["10.9.0." + std::to_string(address)], 1) << address;
     }
+}
+
+TEST_F(LobbyTest, ExtensionsAreSpokenOnlyToALobbyThatAnnouncedThem) {
+    lobby.setMessageOfTheDay({"Welcome", "Be nice"});
+    // Before its nickname a lobby's announcement is not heard.
+    lobby.connect(1, "10.0.0.1");
+    say(1, "QuorvaneExtensions~notice");
+    EXPECT_TRUE(output.take(1).empty());
+    say(1, "AddNickName~early~PC");
+    // Unknown names are ignored; the answer names ours, and notices need "notice".
+    join(2, "10.0.0.2", "other");
+    say(2, "QuorvaneExtensions~colour~future");
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneExtensions~notice"}));
+    join(3, "10.0.0.3", "ours");
+    say(3, "QuorvaneExtensions~colour~notice");
+    say(3, "QuorvaneExtensions~notice");  // a second announcement is ignored
+    EXPECT_EQ(output.take(3),
+              (std::vector<std::string>{"QuorvaneExtensions~notice", "QuorvaneNotice~Welcome",
+                                        "QuorvaneNotice~Be nice"}));
+    join(4, "10.0.0.4", "designed");
+    EXPECT_EQ(lobby.notice("Restart at 20:00"), 1u);
+    EXPECT_EQ(output.take(3), (std::vector<std::string>{"QuorvaneNotice~Restart at 20:00"}));
+    for (const ClientId id : {ClientId{1}, ClientId{2}, ClientId{4}}) {
+        EXPECT_TRUE(output.take(id).empty()) << id;
+    }
+}
+
+TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
+    config.banNoticeGrace = 700ms;
+    std::string error;
+    auto rule = parseBanRule("10.0.5.0/24", error);
+    rule->reason = "raiders";
+    lobby.bans().setFileRules({*rule});
+    join(1, "10.0.5.1", "raider");
+    EXPECT_EQ(output.ended.at(1), 700ms);
+    EXPECT_FALSE(lobby.isSignedIn(1));
+    say(1, "Globalchat~raider~hello");  // nothing it says counts
+    EXPECT_TRUE(output.broadcast.empty());
+    say(1, "QuorvaneExtensions~notice");
+    EXPECT_EQ(output.take(1), (std::vector<std::string>{
+                                  "QuorvaneExtensions~notice",
+                                  "QuorvaneNotice~You are banned from this server: raiders"}));
+    EXPECT_EQ(output.ended.at(1), 0ms);
+
+    // A new rule ends the signed-in users it matches, their rooms with them.
+    join(2, "10.0.6.1", "host");
+    advertise(2, "Room");
+    lobby.bans().addRuntimeRule(*parseBanRule("HOST", error));
+    EXPECT_EQ(lobby.enforceBans(), 1u);
+    EXPECT_EQ(lobby.roomCount(), 0u);
+    EXPECT_TRUE(lobby.signedInClients().empty());
+    EXPECT_EQ(lobby.metrics().banHits, 2u);
 }
 
 TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {

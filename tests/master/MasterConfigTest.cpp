@@ -56,5 +56,42 @@ TEST(MasterConfigTest, UnusableArgumentsAreReported) {
     }
 }
 
+TEST(MasterConfigTest, TheFileSetsWhatTheCommandLineDoesNot) {
+    MasterConfig config;
+    std::vector<std::string> warnings;
+    applyConfigFile(
+        "# quorvane-master.conf\n"
+        "port = 5000\n"
+        "  max-per-address=8  \n"
+        "accept-version = Quorvex 3837\n"
+        "accept-version = Quorvex 3838\n"
+        "quiet = yes\n"
+        "metrics = [::1]:9464\n"
+        "bans = /var/lib/quorvane-master/bans\n"
+        "chat-bytes-burst = 100\n"
+        "config = /etc/other.conf\n"
+        "--port = 1\n"
+        "no equals sign\n",
+        "test.conf", config, warnings);
+    EXPECT_EQ(config.port, 5000);
+    EXPECT_EQ(config.maxPerAddress, 8u);
+    EXPECT_EQ(config.acceptedVersions, (std::vector<std::string>{"Quorvex 3837", "Quorvex 3838"}));
+    EXPECT_TRUE(config.quiet);
+    EXPECT_EQ(config.metricsAddress, "[::1]:9464");
+    EXPECT_EQ(config.bansFile, "/var/lib/quorvane-master/bans");
+    EXPECT_EQ(config.chatBytesPerAddressBurst, MasterConfig().chatBytesPerAddressBurst);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "test.conf line 9: bad value for chat-bytes-burst: 100",
+                            "test.conf line 10: \"config\" is for the command line only",
+                            "test.conf line 11: unknown setting \"--port\"",
+                            "test.conf line 12: not \"key = value\"",
+                        }));
+
+    for (const char* bad : {"127.0.0.1", "127.0.0.1:99999", ":9464", "::1:9464"}) {
+        EXPECT_NE(parseCommandLine({"--metrics", bad}).error, "") << bad;
+    }
+    EXPECT_NE(parseCommandLine({"--config", "/nonexistent/quorvane-master.conf"}).error, "");
+}
+
 }  // namespace
 }  // namespace quorvane::master

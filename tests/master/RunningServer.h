@@ -24,6 +24,8 @@ inline MasterConfig testConfig() {
     config.chatRate = 0;  // the flood test turns it back on
     config.passwordCheckRate = 0;
     config.chatBytesPerAddressRate = 0;  // every test client comes from 127.0.0.1
+    config.controlPath = "off";
+    config.banNoticeGrace = std::chrono::milliseconds(200);
     return config;
 }
 
