@@ -34,8 +34,10 @@ set(CPACK_COMPONENT_QUORVANE-MASTER_DESCRIPTION
 Keeps the list of users online, relays the global chat, lists the game
 rooms hosts advertise and checks room passwords. Comes with a sandboxed
 systemd unit.")
-# The server's maintainer scripts: stopped on removal, restarted on an upgrade if it runs.
+# The server's maintainer scripts: stopped on removal, restarted on an upgrade if it runs. Its
+# configuration file is a conffile, so an upgrade keeps the operator's changes.
 set(CPACK_DEBIAN_QUORVANE-MASTER_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_LIST_DIR}/quorvane-master/conffiles
     ${CMAKE_CURRENT_LIST_DIR}/quorvane-master/postinst
     ${CMAKE_CURRENT_LIST_DIR}/quorvane-master/prerm
     ${CMAKE_CURRENT_LIST_DIR}/quorvane-master/postrm)
