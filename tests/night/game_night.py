@@ -440,9 +440,16 @@ class Night:
                                    "--listen", SERVER, "--port", str(MASTER_PORT)],
                                   stdout=master_log, stderr=subprocess.PIPE, text=True)
         self.servers.append(master)
-        line = master.stderr.readline()
-        if not re.search(r"listening on .*port \d+", line):
-            raise Failure("quorvane-master did not start: " + line)
+        # Started by hand, the server may first say that it goes without a control socket.
+        said = []
+        for _ in range(5):
+            said.append(master.stderr.readline())
+            if not said[-1] or re.search(r"listening on .*port \d+", said[-1]):
+                break
+        if not re.search(r"listening on .*port \d+", said[-1]):
+            raise Failure("quorvane-master did not start: " + "".join(said))
+        master_log.write("".join(said))
+        master_log.flush()
         threading.Thread(target=lambda: shutil.copyfileobj(master.stderr, master_log),
                          daemon=True).start()
 
