@@ -147,8 +147,9 @@ TEST_F(HostRoomPingsTest, WithoutAnIcmpSocketTheLogIsToldWhyOnceARoom) {
         ASSERT_TRUE(waitUntil([&] { return !pings.echoPass().isRunning(); }));
     }
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(pings.echoPass().echo().socketProblem())) << told[0];
-    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << told[0];
+    EXPECT_TRUE(told[0].contains(pings.echoPass().echo().socketProblem())) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range")))
+        << told[0].toStdString();
 
     // The next room's log is told again.
     pings.stop();

@@ -126,8 +126,9 @@ TEST_F(MemberRoomPingsTest, RowsThatDoNotAnswerShowNotAvailableAndABlankAddressE
     // The room log says once, over both passes, why every row reads "N/A", and how to allow echo.
     const QStringList told = m_window->roomLog().lines().filter(
         QStringLiteral("Ping times cannot be measured on this computer (no socket kind allowed)"));
-    ASSERT_EQ(told.size(), 1) << m_window->roomLog().lines().join(u'\n');
-    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << told[0];
+    ASSERT_EQ(told.size(), 1) << m_window->roomLog().lines().join(u'\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("net.ipv4.ping_group_range")))
+        << told[0].toStdString();
 }
 
 // The system's echo client on loopback: measured where echo is allowed, else "N/A".
