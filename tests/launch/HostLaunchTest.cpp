@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kYang = QStringLiteral("yang.txt");
-const QByteArray kOwedYang = "yang.txt required for YANG compatibility.\r\n";
+// A player's own compatibility file, which must come back byte for byte.
+const QByteArray kPlayersYang("the player's own\r\nno end of line \xff", 34);
 
 class HostLaunchTest : public RoomServerWindowFixture {
   protected:
@@ -154,7 +155,7 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     signIn();
     openRoom(c.kind, c.userMap);
     const QString gameFolder = m_games.folder(c.game);
-    writeBytes(QDir(gameFolder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(gameFolder).filePath(kYang), kPlayersYang);
     readyMembers(c.members);
 
     HeldGame game = heldGame();
@@ -211,8 +212,7 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     EXPECT_GE(toFront.count(), 1);  // the room comes back to the front
     EXPECT_EQ(logSince(logBefore), c.log);
     EXPECT_FALSE(QFile::exists(QDir(gameFolder).filePath(map)));  // it was copied for the game
-    EXPECT_EQ(bytesOf(QDir(gameFolder).filePath(kYang)),
-              hDukeWithMembers ? kOwedYang : QByteArray("the user's own\r\n"));
+    EXPECT_EQ(bytesOf(QDir(gameFolder).filePath(kYang)), kPlayersYang);
     EXPECT_TRUE(waitUntil([&] { return listedInGame().endsWith("No"); }, 20s));
     EXPECT_EQ(listedInGame().first(), "Yes");
 }
@@ -287,7 +287,7 @@ TEST_F(HostLaunchTest, ARefusedStartGivesEverythingBackAndTheYangFileIsOwedToThe
     signIn();
     openRoom(RoomKind::hDuke, false);
     const QString folder = m_games.folder("hduke");
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     readyMembers(1);
     const QString missing = QDir(folder).filePath("gone");
     ASSERT_TRUE(m_program->config().writeText("GamePath", "hDuke Path", missing));
@@ -312,7 +312,7 @@ TEST_F(HostLaunchTest, ARefusedStartGivesEverythingBackAndTheYangFileIsOwedToThe
     ASSERT_TRUE(game.waitForStart());
     game.release();
     ASSERT_TRUE(waitForLaunchEnd());
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kOwedYang);
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
     EXPECT_FALSE(m_program->yangMark().isSet());
 }
 
@@ -342,7 +342,7 @@ TEST_F(HostLaunchTest, ClosingTheRoomWhileTheGameRunsStillCleansUpAfterIt) {
     signIn();
     openRoom(RoomKind::hDuke, true);
     const QString folder = m_games.folder("hduke");
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     readyMembers(1);
     HeldGame game = heldGame();
     host().pressLaunch();
@@ -355,7 +355,7 @@ TEST_F(HostLaunchTest, ClosingTheRoomWhileTheGameRunsStillCleansUpAfterIt) {
     ASSERT_TRUE(waitForLaunchEnd());
     EXPECT_TRUE(m_program->lobby().getRoomsListButton().isEnabled());
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("dm.map")));
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kOwedYang);
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
 }
 
 TEST_F(HostLaunchTest, TheGameOutlivesTheProgram) {

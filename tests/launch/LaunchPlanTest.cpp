@@ -2,6 +2,7 @@
 // the peer lists, the map copies and the refusal of unfit values sent by another machine.
 #include "core/ConfigStore.h"
 #include "fakes/FakeGameRecord.h"
+#include "launch/GameLaunch.h"
 #include "launch/LaunchPlan.h"
 #include "launch/PlanParts.h"
 #include "platform/GameProcess.h"
@@ -523,6 +524,56 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
     spaced.userMap = QStringLiteral("blood bath.map");
     EXPECT_TRUE(
         BuildHostPlan(RoomKind::NBlood, spaced, hostOnly(), exampleConfig(), true).refused());
+}
+
+// The player's "yang.txt" is set aside for the game and comes back byte for byte, over any the
+// game wrote; the compatibility line is written only when the file set aside has gone.
+TEST_F(LaunchPlanFilesTest, TheYangFileIsSetAsideAndComesBackAsItWas) {
+    const QByteArray own("the player's own\nno end of line \xff", 33);
+    const QString yang = sandboxPath(QStringLiteral("yang.txt"));
+    const QString aside = sandboxPath(QStringLiteral("yang.txt.quorvane"));
+    LaunchPlan plan;
+    plan.GameFolder = sandboxPath();
+    plan.SwapYangFile = true;
+    CompatibilityFileMark mark;
+
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    writeFile(QStringLiteral("yang.txt"), own);
+    GameLaunch first(plan, mark);
+    EXPECT_EQ(first.removeYangFile(), GameLaunch::YangRemoval::Removed);
+    EXPECT_FALSE(QFile::exists(yang));
+    EXPECT_TRUE(mark.isSet());
+    writeFile(QStringLiteral("yang.txt"), "the game's own");
+    first.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), own);
+    EXPECT_FALSE(QFile::exists(aside));
+    EXPECT_FALSE(mark.isSet());
+
+    // Set aside by a game that never gave it back (the program ended while it ran): the next
+    // game gives it back.
+    ASSERT_TRUE(QFile::rename(yang, aside));
+    GameLaunch second(plan, mark);
+    EXPECT_EQ(second.removeYangFile(), GameLaunch::YangRemoval::NotThere);
+    second.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), own);
+
+    // The file set aside has gone meanwhile: the compatibility line stands in for it.
+    GameLaunch third(plan, mark);
+    EXPECT_EQ(third.removeYangFile(), GameLaunch::YangRemoval::Removed);
+    ASSERT_TRUE(QFile::remove(aside));
+    third.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), QByteArray("yang.txt required for YANG compatibility.\r\n"));
+
+    // No file before the game: none after it.
+    ASSERT_TRUE(QFile::remove(yang));
+    GameLaunch fourth(plan, mark);
+    EXPECT_EQ(fourth.removeYangFile(), GameLaunch::YangRemoval::NotThere);
+    fourth.restoreYangFile();
+    EXPECT_FALSE(QFile::exists(yang));
+    EXPECT_FALSE(mark.isSet());
 }
 
 // A plan is what the game process needs as it stands: the game starts in its folder with the

@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kYang = QStringLiteral("yang.txt");
-const QByteArray kOwedYang = "yang.txt required for YANG compatibility.\r\n";
+// A player's own compatibility file, which must come back byte for byte.
+const QByteArray kPlayersYang("the player's own\r\nno end of line \xff", 34);
 
 QString settingsLine(const QStringList& pairs) {
     return QStringLiteral("RoomSettingsUpdate~%1~").arg(pairs.size() / 2) + pairs.join(u'~') + u'~';
@@ -154,7 +155,7 @@ class MemberLaunchKindsTest : public MemberLaunchTest,
 TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     const MemberCase& c = GetParam();
     const QString folder = m_games.folder(c.game);
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     joinReady(QString::fromLatin1(c.sourcePort), c.settings);
     HeldGame game = heldGame();
     QSignalSpy toFront(&room(), &WindowLogic::focusRequested);
@@ -187,8 +188,7 @@ TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     EXPECT_TRUE(roomsListEnabled());
     EXPECT_EQ(toFront.count(), 1);
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(c.map))));
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)),
-              hDuke ? kOwedYang : QByteArray("the user's own\r\n"));
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
     EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(" | ").toStdString();
 }
 
