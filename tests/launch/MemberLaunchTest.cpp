@@ -231,8 +231,38 @@ TEST_F(MemberLaunchTest, AnUnfitValueFromTheHostStartsNothing) {
     EXPECT_TRUE(roomsListEnabled());
     EXPECT_FALSE(m_program->memberLaunch().isUnderWay());
     EXPECT_FALSE(room().MemberGameRunning());
-    EXPECT_TRUE(room().isReady());  // nothing began, so the member is as it was
+    // No game will start: the host sees this member not ready.
+    EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    EXPECT_FALSE(room().isReady());
     EXPECT_FALSE(game.hasStarted());
+}
+
+TEST_F(MemberLaunchTest, APeerListThatCannotBeWrittenLeavesTheMemberNotReady) {
+    ASSERT_TRUE(QDir().mkpath(QDir(m_games.folder("hduke")).filePath("netlist.txt")));
+    joinReady("hDuke", hDukeSettingsLine("Dukematch (Spawn)"));
+    HeldGame game = heldGame();
+
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(waitForLaunchEnd());
+    EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    EXPECT_FALSE(room().isReady());
+    EXPECT_FALSE(game.hasStarted());
+}
+
+TEST_F(MemberLaunchTest, ASecondLaunchLineWhileTheGameRunsIsIgnoredAndSaidSo) {
+    joinReady("NetDuke32", netDuke32SettingsLine());
+    HeldGame game = heldGame();
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(game.waitForStart());
+    const qsizetype before = room().roomLog().lines().size();
+
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(waitUntil([&] { return room().roomLog().lines().size() > before; }));
+    EXPECT_EQ(room().roomLog().lastLine(),
+              "The host asked to launch again; ignored, since your game is still running.");
+    EXPECT_TRUE(m_program->memberLaunch().isUnderWay());  // the first game's launch goes on
+    game.release();
+    ASSERT_TRUE(waitForLaunchEnd());
 }
 
 TEST_F(MemberLaunchTest, ARefusedStartSaysWhyAndGivesTheButtonBack) {
