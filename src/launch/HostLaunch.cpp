@@ -159,16 +159,16 @@ void HostLaunch::gameEnded() {
     switch (m_kind) {
         case RoomKind::hDuke:
             setInGame(QStringLiteral("No"));
+            // "Launch" comes back only when the ending's pause is over: a press before then
+            // would find this launch still under way and be lost.
             if (m_alone) {
                 log(QString::fromLatin1(kClosedDirect));
-                m_room.launch.setEnabled(true);
                 bringToFront();
                 m_game->removeMap();
             } else {
                 log(QString::fromLatin1(kClosedShell));
                 m_game->restoreYangFile();
                 m_game->removeMap();
-                m_room.launch.setEnabled(true);
             }
             hDukeEnding();
             return;
@@ -184,7 +184,6 @@ void HostLaunch::gameEnded() {
         case RoomKind::NBlood:
             markOutOfGame();
             log(QString::fromLatin1(kClosedDirect));
-            m_room.launch.setEnabled(true);
             bringToFront();
             m_game->removeMap();
             finish();

@@ -205,8 +205,15 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     EXPECT_TRUE(host().hostLaunch().isGameRunning());
     EXPECT_EQ(toFront.count(), 0);
 
+    // "Launch" is usable again only once the launch has ended, so a press is never lost.
+    bool enabledWhileUnderWay = false;
+    QObject::connect(&host().launchButton(), &Button::changed, [&] {
+        enabledWhileUnderWay = enabledWhileUnderWay || (host().launchButton().isEnabled() &&
+                                                        host().hostLaunch().isUnderWay());
+    });
     game.release();
     ASSERT_TRUE(waitForLaunchEnd());
+    EXPECT_FALSE(enabledWhileUnderWay);
     EXPECT_EQ(host().inGame(), "No");
     EXPECT_TRUE(buttonsEnabled());
     EXPECT_GE(toFront.count(), 1);  // the room comes back to the front
