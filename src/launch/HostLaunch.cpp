@@ -43,6 +43,15 @@ void HostLaunch::press() {
         finish();
         return;
     }
+    // The host's own values are checked before anybody is told to launch, so no member starts
+    // a game the host then refuses to join.
+    if (const LaunchPlanResult check = buildPlan(); !check.plan) {
+        if (check.refused()) {
+            log(check.refusal);
+        }
+        finish();
+        return;
+    }
     // Each member builds its plan from the settings and table it has just been sent, so the
     // launch line must follow both. The table goes out a pause after it is started; the launch
     // line's timer, as long and started just after it, fires after it (timers due together
@@ -69,9 +78,7 @@ void HostLaunch::carryOut() {
         return;
     }
     const QVector<MemberAddresses> members = memberAddressesOf(m_room.members);
-    const LaunchPlanResult result =
-        BuildHostPlan(m_room.roomKind, m_room.roomChoices, members, readLaunchConfig(m_room.config),
-                      m_room.recordDemo.isTicked());
+    const LaunchPlanResult result = buildPlan();
     if (result.refused()) {
         log(result.refusal);
     }
@@ -201,6 +208,11 @@ void HostLaunch::finish() {
     end();
     m_room.getRoomsList.setEnabled(true);
     m_room.launch.setEnabled(true);
+}
+
+LaunchPlanResult HostLaunch::buildPlan() const {
+    return BuildHostPlan(m_room.roomKind, m_room.roomChoices, memberAddressesOf(m_room.members),
+                         readLaunchConfig(m_room.config), m_room.recordDemo.isTicked());
 }
 
 bool HostLaunch::roomOpen() const {

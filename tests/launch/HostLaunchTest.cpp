@@ -270,6 +270,34 @@ TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
     EXPECT_FALSE(game.hasStarted());
 }
 
+// The host refuses a value a member reported before telling anybody: no member starts a game
+// its host will not join.
+TEST_F(HostLaunchTest, AValueTheHostRefusesStopsTheLaunchBeforeAnyMemberIsTold) {
+    signIn();
+    openRoom(RoomKind::hDuke, false);
+    ScriptedRoomMember& member = join(QStringLiteral("Mallory"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    host().members().setCell(1, membercol::kUdpPort, QStringLiteral("23513 -x"));
+    member.send(QStringLiteral("ClientSentReadyMessage"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().image(1) == MemberTable::kReadyIcon; }));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 2));
+    member.clearLines();
+    m_master.clearLines();
+    HeldGame game = heldGame();
+    const qsizetype logBefore = host().log().lines().size();
+
+    host().pressLaunch();
+    EXPECT_EQ(logSince(logBefore),
+              QStringList{"Cannot launch the game: the port \"23513 -x\" is not valid."});
+    EXPECT_FALSE(host().hostLaunch().isUnderWay());
+    EXPECT_TRUE(buttonsEnabled());
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kLaunchStep * 4)));
+    EXPECT_TRUE(launchKeywords(member).isEmpty());
+    EXPECT_FALSE(listedInGame().contains("Yes"));
+    EXPECT_EQ(host().inGame(), "No");
+    EXPECT_FALSE(game.hasStarted());
+}
+
 TEST_F(HostLaunchTest, AMapThatWasThereStaysAndNoYangFileAppears) {
     signIn();
     openRoom(RoomKind::hDuke, true);

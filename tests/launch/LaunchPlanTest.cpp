@@ -129,7 +129,7 @@ TEST(LaunchPlanTest, HostCommandLines) {
          [](RoomChoices& c) { c.userMap = QStringLiteral("bloodbath.MAP"); }, false, true,
          " -pname RuvovUduvi -setup -map bloodbath.MAP", StartForm::Direct},
         {"layout 8 names no map", RoomKind::NBlood,
-         [](RoomChoices& c) { c.userMap = QStringLiteral("blood bath.map"); }, true, true,
+         [](RoomChoices& c) { c.userMap = QStringLiteral("bloodbath.map"); }, true, true,
          " -pname RuvovUduvi -nosetup -server 3 -port 23513", StartForm::Direct},
         {"alone, a team game is a plain Dukematch", RoomKind::hDuke,
          [](RoomChoices& c) {
@@ -485,16 +485,32 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
          "Cannot launch the game: the port \"+23515\" is not valid."},
         {"a map in another folder", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "../../evil.map"; },
-         "Cannot launch the game: the map name \"../../evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"../../evil.map\" is not valid: it is not a plain "
+         "file name of at most 255 bytes."},
         {"switches inside a map name", "NetDuke32",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "a.map -x evil.map"; },
-         "Cannot launch the game: the map name \"a.map -x evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"a.map -x evil.map\" is not valid: it holds a "
+         "blank, "
+         "where the games split their command line."},
         {"a map that reads as a switch", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "-x.map"; },
-         "Cannot launch the game: the map name \"-x.map\" is not valid."},
+         "Cannot launch the game: the map name \"-x.map\" is not valid: it starts with \"-\", "
+         "which "
+         "the games read as a switch."},
         {"a map with a drive", "NBlood",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "C:evil.map"; },
-         "Cannot launch the game: the map name \"C:evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"C:evil.map\" is not valid: it is not a plain file "
+         "name of at most 255 bytes."},
+        {"a map name that splits the settings", "NBlood",
+         [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "a~b.map"; },
+         "Cannot launch the game: the map name \"a~b.map\" is not valid: it holds a \"~\", which "
+         "splits the room's settings."},
+        {"a map name beyond ASCII", "hDuke",
+         [](RoomSettings& s, QVector<MemberAddresses>&) {
+             s[2].value = QStringLiteral("k\u00f6ln.map");
+         },
+         "Cannot launch the game: the map name \"k\u00f6ln.map\" is not valid: it holds characters "
+         "that members would receive as \"?\"."},
         {"switches in the fraglimit", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[8].value = "5 -x"; },
          "Cannot launch the game: the fraglimit \"5 -x\" is not valid."},
@@ -514,7 +530,8 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
         EXPECT_EQ(result.refusal, QString::fromUtf8(c.refusal));
     }
 
-    // The host checks what its members reported, and a spaced map name it would pass on.
+    // The host checks what its members reported, and a spaced map name it would pass on, with
+    // or without members: one rule for every map a room offers.
     QVector<MemberAddresses> rows = threeRows();
     rows[1].udpPort = QStringLiteral("23514 -x");
     EXPECT_TRUE(
@@ -524,6 +541,8 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
     spaced.userMap = QStringLiteral("blood bath.map");
     EXPECT_TRUE(
         BuildHostPlan(RoomKind::NBlood, spaced, hostOnly(), exampleConfig(), true).refused());
+    EXPECT_TRUE(
+        BuildHostPlan(RoomKind::NBlood, spaced, threeRows(), exampleConfig(), true).refused());
 }
 
 // The player's "yang.txt" is set aside for the game and comes back byte for byte, over any the
