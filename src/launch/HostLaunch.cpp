@@ -32,14 +32,17 @@ void HostLaunch::press() {
     m_room.getRoomsList.setEnabled(false);
     m_room.launch.setEnabled(false);
 
-    bool ready = true;
+    QStringList notReady;
     for (int row = 0; row < m_room.members.rowCount(); ++row) {
         if (m_room.members.image(row) == MemberTable::kNotReadyIcon) {
-            log(QString::fromLatin1(kNotReady));
-            ready = false;
+            notReady.append(m_room.members.cell(row, membercol::kNicknames));
         }
     }
-    if (!ready) {
+    if (!notReady.isEmpty()) {
+        // One line that says who the room waits for.
+        QString line = QString::fromLatin1(kNotReady);
+        line.chop(1);  // its full stop
+        log(line + QStringLiteral(": ") + notReady.join(QStringLiteral(", ")) + u'.');
         finish();
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -32,6 +33,7 @@ class MapFileConnection : public QObject {
     net::LineDecoder decoder;
     State state = State::AwaitingRequest;
     std::unique_ptr<QFile> file;
+    QString map;  // the map being sent, for the log
     qint64 remaining = 0;
     QByteArray chunk;
 };
@@ -166,6 +168,7 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
     }
     connection->remaining = file->size();
     connection->file = std::move(file);
+    connection->map = map;
     connection->state = MapFileConnection::State::Sending;
     connection->socket->write(encodeMapLength(connection->remaining));
     sendMore(connection);
@@ -200,7 +203,18 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
         connection->chunk = QByteArray();
         connection->state = MapFileConnection::State::AwaitingClose;
         connection->limit.start(timing::scaled(timing::kMapCloseLimit));
+        m_log.append(QStringLiteral("Sent %1 to %2.").arg(connection->map, peerName(*connection)));
     }
+}
+
+QString MapFileServer::peerName(const MapFileConnection& connection) const {
+    // A dual-stack listener sees IPv4 peers as IPv4-mapped IPv6 addresses; rows hold them dotted.
+    const QHostAddress peer = connection.socket->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+    const QString address = isIPv4 ? QHostAddress(ipv4).toString() : peer.toString();
+    const QString name = m_peerName ? m_peerName(address) : QString();
+    return name.isEmpty() ? address : name;
 }
 
 bool MapFileServer::isOpen(const MapFileConnection* connection) const {

@@ -415,9 +415,11 @@ void RoomServer::AddClientInfoToList(const QString& address, const QString& port
     const auto bounded = [this](const std::string& text) {
         return fromWire(text).left(m_limits.maxMemberText);
     };
-    m_members.addMember({bounded(member.nickname), bounded(member.osDescription), address,
+    const QString nickname = bounded(member.nickname);
+    m_members.addMember({nickname, bounded(member.osDescription), address,
                          bounded(member.localAddress), QStringLiteral(" "), port,
                          bounded(member.gamePort)});
+    Q_EMIT logLine(nickname + QStringLiteral(" joined the room."));
     Q_EMIT memberAdded(address, port);
 }
 
@@ -510,7 +512,14 @@ void RoomServer::ServerRoomSendUserListToAllClients() {
 }
 
 void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port) {
+    QStringList leaving;
+    for (const int row : m_members.memberRows(address, port)) {
+        leaving.append(m_members.cell(row, membercol::kNicknames));
+    }
     m_members.removeMember(address, port);
+    for (const QString& nickname : leaving) {
+        Q_EMIT logLine(nickname + QStringLiteral(" left the room."));
+    }
 }
 
 void RoomServer::TimeOutUserCheck() {

@@ -52,6 +52,16 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
            [this](const QString& value) { m_inGame = value; }, [this] { requestFocus(); }}) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
+    m_mapFiles.setPeerName([this](const QString& address) {
+        // Members behind one router share an address; the line names them all.
+        QStringList names;
+        for (int row = 1; row < m_members.rowCount(); ++row) {
+            if (m_members.cell(row, membercol::kRemoteIps) == address) {
+                names.append(m_members.cell(row, membercol::kNicknames));
+            }
+        }
+        return names.join(QStringLiteral(" or "));
+    });
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
     connect(&m_server, &RoomServer::memberAdded, this, [this] { Q_EMIT countryLookupRequested(); });
     connect(&m_server, &RoomServer::listingRefreshed, this, [this] {

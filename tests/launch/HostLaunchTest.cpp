@@ -258,8 +258,9 @@ TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
     const qsizetype logBefore = host().log().lines().size();
 
     host().pressLaunch();
-    const QString refusal = QString::fromLatin1(HostLaunch::kNotReady);
-    EXPECT_EQ(logSince(logBefore), (QStringList{refusal, refusal}));
+    EXPECT_EQ(logSince(logBefore),
+              QStringList{"Cannot launch the game because some players have not clicked ready: "
+                          "Member1, Member2."});
     EXPECT_FALSE(host().hostLaunch().isUnderWay());
     EXPECT_TRUE(buttonsEnabled());
     // Longer than the launch's steps would take.

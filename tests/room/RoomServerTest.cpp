@@ -90,6 +90,7 @@ class RoomServerTest : public ::testing::Test {
         EXPECT_TRUE(waitUntil([&] { return m_relistings > relistings; }));
         EXPECT_TRUE(member->waitFor(
             [&] { return !member->linesOf(QStringLiteral("UserRoomSettingsUpdate")).isEmpty(); }));
+        EXPECT_TRUE(m_log.removeOne(nickname + QStringLiteral(" joined the room.")));
         return member;
     }
 
@@ -140,7 +141,8 @@ TEST_F(RoomServerTest, AJoinIsAnsweredWithTheSettingsItsPortAndTheMemberList) {
     ann->send(QStringLiteral("ClientSentGetGameType"));
     ASSERT_TRUE(ann->waitForLines(5));
     EXPECT_EQ(ann->lines().at(4), QStringLiteral("YourGameTypeIs~NBlood~"));
-    EXPECT_TRUE(m_log.isEmpty()) << m_log.join(u'\n').toStdString();
+    // The host's log names who came, and nothing else.
+    EXPECT_EQ(m_log, QStringList{QStringLiteral("Ann joined the room.")});
 }
 
 TEST_F(RoomServerTest, AFullRoomTellsTheNewcomerAndClosesItWithoutARow) {

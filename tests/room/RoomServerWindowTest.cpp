@@ -135,6 +135,7 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     EXPECT_EQ(host().members().cell(1, membercol::kNicknames), "Ann");
     EXPECT_EQ(lookups.count(), 1);  // the newcomer's country
     EXPECT_EQ(host().members().cell(1, membercol::kRemotePort), ann.port());
+    EXPECT_EQ(host().log().lastLine(), "Ann joined the room.");
     ASSERT_TRUE(waitForRoomLines(4));
     EXPECT_EQ(roomLines(),
               (QStringList{kStop, advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
@@ -144,6 +145,7 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     m_master.clearLines();
     ann.close();
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 1; }));
+    EXPECT_EQ(host().log().lastLine(), "Ann left the room.");
     ASSERT_TRUE(waitForRoomLines(2));
     EXPECT_EQ(roomLines().mid(0, 2), (QStringList{kStop, advertised("1/8")}));
     EXPECT_EQ(settingsValues().at(3), "1/8");
