@@ -21,7 +21,8 @@ inline constexpr Milliseconds kLaunchParametersDelay{4000};
 // Room server window
 inline constexpr Milliseconds kRoomKeepAlive{60000};
 inline constexpr Milliseconds kListingRefresh{2000};
-inline constexpr Milliseconds kReadvertise{5000};
+// The listing is sent anew at most this often, however fast the room changes.
+inline constexpr Milliseconds kListingUpdateGap{1000};
 inline constexpr Milliseconds kRemoteIpRequestGap{2000};
 inline constexpr Milliseconds kPing{10000};
 inline constexpr Milliseconds kTcpPingTick{1};

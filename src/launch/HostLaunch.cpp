@@ -55,6 +55,9 @@ void HostLaunch::press() {
         finish();
         return;
     }
+    // From here the room is launching: players looking for a game see so at once, not only once
+    // the host's own game has started a few seconds later.
+    setInGame(QStringLiteral("Yes"));
     // Each member builds its plan from the settings and table it has just been sent, so the
     // launch line must follow both. The table goes out a pause after it is started; the launch
     // line's timer, as long and started just after it, fires after it (timers due together
@@ -209,6 +212,7 @@ void HostLaunch::hDukeEnding() {
 
 void HostLaunch::finish() {
     end();
+    setInGame(QStringLiteral("No"));  // a launch that ends early leaves the room out of game
     m_room.getRoomsList.setEnabled(true);
     m_room.launch.setEnabled(true);
 }

@@ -105,8 +105,8 @@ class RoomServer : public QObject {
     void settingsChanged();
     // A member's row was added; its country can be looked up.
     void memberAdded(const QString& remoteAddress, const QString& remotePort);
-    // The listing refresh of a known room kind wrote the new player count: the room is to be
-    // withdrawn from the lobby's list and listed again.
+    // The listing refresh of a known room kind wrote the new player count: the room's listing
+    // is to be sent anew.
     void listingRefreshed();
     // A member echoed a TCP probe.
     void tcpPingReceived(const QString& line);

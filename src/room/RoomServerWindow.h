@@ -20,6 +20,7 @@
 #include "room/RoomServer.h"
 #include "settings/MainWindowControls.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace quorvane {
@@ -75,7 +76,6 @@ class RoomServerWindow : public WindowLogic {
 
     const QString& inGame() const { return m_inGame; }
     bool passwordEnabled() const { return m_passwordEnabled; }
-    bool isReadvertiseTimerRunning() const { return m_readvertise.isActive(); }
 
     // User actions.
     void pressSend();  // also Enter in the chat entry
@@ -84,6 +84,10 @@ class RoomServerWindow : public WindowLogic {
 
     // The master server told us the address it sees for us.
     void ClientUpdateRemoteIP(const QString& address);
+    // The room changed: its listing is sent anew, replacing the one the master server holds, so
+    // the room never leaves the lobbies' lists while it is open. At most one goes out a second;
+    // one that waits takes the room as it stands when it goes.
+    void requestListingUpdate();
     // The lobby has come back by itself: a listed room is withdrawn and listed anew, each press
     // of the button after the reconnection pause.
     void relistAfterReconnect();
@@ -105,7 +109,8 @@ class RoomServerWindow : public WindowLogic {
     void saveSize();
     void addHostRow();
     void showSettings();
-    void readvertiseDue();
+    void setInGame(const QString& value);
+    void sendListingUpdate();
     net::RoomAdvertisement listing() const;
 
     Shared m_shared;
@@ -127,7 +132,8 @@ class RoomServerWindow : public WindowLogic {
 
     QString m_inGame = QStringLiteral("No");
     bool m_passwordEnabled = false;
-    QTimer m_readvertise;
+    QTimer m_listingUpdate;
+    QElapsedTimer m_lastListingUpdate;
     QTimer m_probe;
     HostRoomPings m_pings;
     // Last: it works with the parts above and goes first.

@@ -119,7 +119,9 @@ TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillLis
     }
 }
 
-TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCount) {
+// The master server replaces a host's listing in place, so a change sends the new listing and
+// never withdraws the room: other lobbies never find it missing.
+TEST_F(RoomServerWindowTest, EveryChangeOfMembershipSendsTheListingAnewWithItsNewCount) {
     signIn();
     createRoom(RoomKind::hDuke);
     ASSERT_TRUE(waitForRoomLines(3));
@@ -136,9 +138,8 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     EXPECT_EQ(lookups.count(), 1);  // the newcomer's country
     EXPECT_EQ(host().members().cell(1, membercol::kRemotePort), ann.port());
     EXPECT_EQ(host().log().lastLine(), "Ann joined the room.");
-    ASSERT_TRUE(waitForRoomLines(4));
-    EXPECT_EQ(roomLines(),
-              (QStringList{kStop, advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
+    ASSERT_TRUE(waitForRoomLines(3));
+    EXPECT_EQ(roomLines(), (QStringList{advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
     EXPECT_EQ(settingsValues().at(3), "2/8");
     EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
 
@@ -146,9 +147,41 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     ann.close();
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 1; }));
     EXPECT_EQ(host().log().lastLine(), "Ann left the room.");
-    ASSERT_TRUE(waitForRoomLines(2));
-    EXPECT_EQ(roomLines().mid(0, 2), (QStringList{kStop, advertised("1/8")}));
+    ASSERT_TRUE(waitForRoomLines(1));
+    EXPECT_EQ(roomLines().first(), advertised("1/8"));
     EXPECT_EQ(settingsValues().at(3), "1/8");
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 2));
+    EXPECT_FALSE(m_master.lines().contains(kStop));
+}
+
+// However fast the room changes, the master server gets at most one listing a second, and the
+// one that waited carries the room as it stands when it goes.
+TEST_F(RoomServerWindowTest, ListingUpdatesAreCoalescedToOneAGap) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(3));
+    const auto gap = std::chrono::milliseconds(timing::scaled(timing::kListingUpdateGap));
+    pumpEvents(gap);  // the opening's listing is more than a gap ago
+    m_master.clearLines();
+    const auto listings = [&] {
+        return roomLines().filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~")));
+    };
+
+    host().requestListingUpdate();
+    host().requestListingUpdate();
+    ASSERT_TRUE(waitUntil([&] { return listings().size() == 1; }));
+    host().members().addMember({QStringLiteral("Ann"), QStringLiteral("Linux"),
+                                QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.2"),
+                                QStringLiteral(" "), QStringLiteral("4000"),
+                                QStringLiteral("23513")});
+    host().requestListingUpdate();
+    host().requestListingUpdate();
+    pumpEvents(gap / 2);
+    EXPECT_EQ(listings().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return listings().size() == 2; }));
+    EXPECT_EQ(listings().last(), advertised("2/8"));
+    pumpEvents(gap * 2);
+    EXPECT_EQ(listings().size(), 2);
 }
 
 TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheRoomIsOpen) {
@@ -176,8 +209,7 @@ TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheR
 TEST_F(RoomServerWindowTest, TheHostsAddressAndAJoinBringCountriesAndTheProbeTimerPings) {
     signIn();
     createRoom(RoomKind::hDuke);
-    host().pings().setCountryDatabaseCandidates(
-        {QStringLiteral(QUORVANE_TEST_COUNTRIES)});
+    host().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
     m_master.sendLine(QStringLiteral("YourRemoteIP~89.160.20.115"));
@@ -217,7 +249,7 @@ TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndF
     EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main width"), "700");
     EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, false, true}));
     // Nothing of the closed room fires later.
-    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kReadvertise) * 2));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 3));
     EXPECT_EQ(roomLines().filter(QStringLiteral("Advertis")), QStringList{kStop});
 
     // The next room opens at the saved size; a bad width keeps the height it read first.
