@@ -116,7 +116,15 @@ void RoomServerWindow::onShown() {
         m_server.listen(m_shared.roomPort.text());
     }
     m_mapFiles.start(m_mapFilePort);  // logs why when it cannot
-    // Listed even when nobody can join: the log says why, and the host may mend it.
+    pressAdvertise();
+}
+
+void RoomServerWindow::pressAdvertise() {
+    // A room nobody can join would only waste the time of whoever picks it from the list.
+    if (!m_server.isListening() && !m_advertiser.isListed()) {
+        m_log.append(QString::fromLatin1(kNotAdvertised));
+        return;
+    }
     m_advertiser.pressAdvertise();
 }
 
@@ -198,7 +206,7 @@ void RoomServerWindow::requestListingUpdate() {
 
 void RoomServerWindow::sendListingUpdate() {
     m_listingUpdate.stop();
-    if (!isShown()) {
+    if (!isShown() || !m_server.isListening()) {
         return;
     }
     // Sent whether or not the host withdrew the room by hand: a change lists it again. The

@@ -39,6 +39,8 @@ class RoomServerWindow : public WindowLogic {
     static constexpr const char* kSizeSection = "Host Room Window Size";
     static constexpr int kSettingsCaptionWidth = 120;
     static constexpr int kSettingsValueWidth = 173;
+    static constexpr const char* kNotAdvertised =
+        "The room is not advertised, since nobody could join it until its TCP port is open.";
 
     struct Shared {
         ConfigStore& config;
@@ -79,7 +81,8 @@ class RoomServerWindow : public WindowLogic {
 
     // User actions.
     void pressSend();  // also Enter in the chat entry
-    void pressAdvertise() { m_advertiser.pressAdvertise(); }
+    // Lists the room, or withdraws it; a room that is not listening is not listed.
+    void pressAdvertise();
     void pressLaunch();
 
     // The master server told us the address it sees for us.

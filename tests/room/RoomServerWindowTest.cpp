@@ -93,10 +93,13 @@ TEST_F(RoomServerWindowTest, SignedOutTheRoomAsksForALoginAndListsOnceSignedIn) 
     EXPECT_EQ(roomLines(), (QStringList{advertised("1/8"), kRemoteIpRequest}));
 }
 
-TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillListsTheRoom) {
+// Nobody could join a room whose port could not be opened: it is not listed, and the log says
+// so, whatever the host or the room's changes ask for.
+TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndIsNotListed) {
     signIn();
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::Any, 0));
+    const QString notAdvertised = QString::fromLatin1(RoomServerWindow::kNotAdvertised);
     for (const QString& portText :
          {QString::number(occupant.serverPort()), QString(), QStringLiteral("70000"),
           QStringLiteral("0"), QStringLiteral("85a1")}) {
@@ -107,14 +110,16 @@ TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillLis
         m_master.clearLines();
         window().pressCreateRoom();
 
-        EXPECT_EQ(host().log().lines(), hostingFailure(portText));
+        EXPECT_EQ(host().log().lines(), hostingFailure(portText) + QStringList{notAdvertised});
         EXPECT_TRUE(host().isShown());
         EXPECT_FALSE(host().server().isListening());
-        EXPECT_TRUE(waitUntil([&] {
-            return !roomLines()
-                        .filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~")))
-                        .isEmpty();
-        }));
+        host().pressAdvertise();
+        EXPECT_EQ(host().log().lastLine(), notAdvertised);
+        host().requestListingUpdate();
+        pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingUpdateGap) * 2));
+        EXPECT_EQ(roomLines().filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~"))),
+                  QStringList{});
+        EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
         ASSERT_TRUE(host().reportCloseRequested());
     }
 }
