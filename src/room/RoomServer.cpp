@@ -26,6 +26,8 @@ struct RoomServer::Connection {
     bool dropping = false;            // closed by us; its departure is on its way
     qint64 sent = 0;                  // bytes the system has taken so far
     bool watched = false;             // its output is over the cap and being watched
+    net::TokenBucket chatLimit;       // this member's chat lines
+    bool toldChatTooFast = false;     // the member knows its last lines were not passed on
 
     bool isMember() const { return !toldFull && !dropping; }
 };
@@ -110,7 +112,6 @@ void RoomServer::close() {
         }
     }
     m_connections.clear();
-    m_chatLimits.clear();
 }
 
 bool RoomServer::listen(const QString& portText) {
@@ -286,6 +287,16 @@ void RoomServer::dispatch(Connection& connection, const std::string& line) {
             });
         });
     } else if (keyword == net::kRoomChat) {
+        // Counted per connection: players behind one router share an address, not a burst.
+        if (!connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
+                                       m_limits.chatBurst)) {
+            if (!connection.toldChatTooFast) {
+                connection.toldChatTooFast = true;
+                tellChatTooFast(connection);
+            }
+            return;
+        }
+        connection.toldChatTooFast = false;
         ServerRoomRecieveChatMessage(address, net::parseRoomChat(fields));
     } else if (keyword == net::kTCPPing) {
         Q_EMIT tcpPingReceived(fromWire(line));
@@ -470,12 +481,17 @@ void RoomServer::ClientSentTeamSelection(const QString& address, const QString& 
     });
 }
 
-void RoomServer::ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat) {
-    // Counted per address, so reconnecting does not buy a fresh burst.
-    if (!m_chatLimits[address].take(std::chrono::steady_clock::now(), m_limits.chatRate,
-                                    m_limits.chatBurst)) {
-        return;
+void RoomServer::tellChatTooFast(Connection& connection) {
+    // Said as the host's own chat, to that member alone: the room wire has no other way.
+    const std::string line =
+        net::buildRoomChat({toWire(m_room.hostNickname), std::string(kChatTooFast)});
+    if (const auto encoded = net::encodeLineChecked(line)) {
+        write(connection, *encoded);
     }
+}
+
+void RoomServer::ServerRoomRecieveChatMessage(const QString& /*address*/,
+                                              const net::ChatLine& chat) {
     Q_EMIT logLine(fromWire(chat.nickname) + QStringLiteral(": ") + fromWire(chat.text));
     broadcast(net::buildRoomChat(chat));
 }
