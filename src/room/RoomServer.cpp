@@ -3,6 +3,7 @@
 #include "core/Timing.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
+#include "room/RoomChatText.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -501,7 +502,12 @@ bool RoomServer::ServerRoomSendChatMessageToClientsTyped(const QString& text) {
         return false;
     }
     broadcast(net::buildRoomChat({toWire(m_room.hostNickname), toWire(text)}));
-    Q_EMIT logLine(m_room.hostNickname + QStringLiteral(": ") + text);
+    const QString received = chatTextAsReceived(text);
+    Q_EMIT logLine(m_room.hostNickname + QStringLiteral(": ") + received);
+    if (received != text && !m_chatHintGiven) {
+        m_chatHintGiven = true;
+        Q_EMIT logLine(QString::fromLatin1(kChatTextHint));
+    }
     return true;
 }
 

@@ -84,8 +84,8 @@ class RoomServer : public QObject {
     const RoomSettings& settings() const { return m_room.settings; }
     const Room& room() const { return m_room; }
 
-    // The host's own chat. Returns false, sending and logging nothing, when not listening or the
-    // text is empty; the caller then keeps its entry.
+    // The host's own chat, logged as the members will read it. Returns false, sending and
+    // logging nothing, when not listening or the text is empty; the caller then keeps its entry.
     bool ServerRoomSendChatMessageToClientsTyped(const QString& text);
     // Sends the settings to every member now.
     void ServerRoomSendSettingsToAllClients();
@@ -156,6 +156,7 @@ class RoomServer : public QObject {
     QTimer m_keepAlive;
     QTimer m_listingRefresh;
     quint64 m_nextConnectionId = 1;
+    bool m_chatHintGiven = false;  // the host has been told once how the wire changes chat
     // Each room is one showing; tasks carry it and stop when it has ended.
     quint64 m_showing = 0;
 };

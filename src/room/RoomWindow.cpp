@@ -9,6 +9,7 @@
 #include "net/RoomMessages.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
+#include "room/RoomChatText.h"
 #include "room/RoomSettings.h"
 
 #include <QCoreApplication>
@@ -398,10 +399,16 @@ void RoomWindow::ClientRoomSendChatMessage() {
     if (!isLinkConnected() || m_chatEntry.text().isEmpty()) {
         return;
     }
-    const net::ChatLine chat{m_context.nickname().toStdString(), m_chatEntry.text().toStdString()};
-    // The own line appears when the host relays it back; a text that did not go out stays.
+    const QString typed = m_chatEntry.text();
+    const net::ChatLine chat{m_context.nickname().toStdString(), typed.toStdString()};
+    // The own line appears when the host relays it back, as the others read it; a text that did
+    // not go out stays.
     if (m_link->sendLine(text(net::buildRoomChat(chat)))) {
         m_chatEntry.clear();
+        if (!m_chatHintGiven && chatTextAsReceived(typed) != typed) {
+            m_chatHintGiven = true;
+            appendBounded(m_roomLog, QString::fromLatin1(kChatTextHint));
+        }
     }
 }
 

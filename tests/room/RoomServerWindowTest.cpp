@@ -8,6 +8,7 @@
 #include "location/PingText.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
+#include "room/RoomChatText.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -289,13 +290,23 @@ TEST_F(RoomServerWindowTest, HostChatGoesToEveryMemberAndIntoTheLogOnce) {
 
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    // The host's log shows the line as the members read it: cut at the "~", beyond ASCII as
+    // "?"; the first such line brings one hint.
+    const qsizetype before = host().log().lines().size();
     host().chatEntry().userEdit(QStringLiteral("gl hf ~ all"));
     host().pressSend();
-    EXPECT_EQ(host().log().lastLine(), "Host: gl hf ~ all");
+    host().chatEntry().userEdit(QStringLiteral("gr\u00fc\u00dfe"));
+    host().pressSend();
+    host().chatEntry().userEdit(QStringLiteral("plain"));
+    host().pressSend();
+    EXPECT_EQ(host().log().lines().mid(before),
+              (QStringList{"Host: gl hf ", QString::fromLatin1(kChatTextHint), "Host: gr??e",
+                           "Host: plain"}));
     EXPECT_EQ(host().chatEntry().text(), "");
-    EXPECT_TRUE(ann.waitFor([&] { return !ann.linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
-    EXPECT_EQ(ann.linesOf(QStringLiteral("RoomChat")),
-              QStringList{QStringLiteral("RoomChat~Host~gl hf ~ all")});
+    EXPECT_TRUE(ann.waitFor([&] { return ann.linesOf(QStringLiteral("RoomChat")).size() == 3; }));
+    EXPECT_EQ(
+        ann.linesOf(QStringLiteral("RoomChat")),
+        (QStringList{"RoomChat~Host~gl hf ~ all", "RoomChat~Host~gr??e", "RoomChat~Host~plain"}));
 }
 
 TEST_F(RoomServerWindowTest, AListedRoomIsListedAnewAfterTheLobbyReconnectsByItself) {
