@@ -13,6 +13,7 @@
 #include "room/RoomSettings.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace quorvane {
 
@@ -434,15 +435,39 @@ void RoomWindow::ClientRoomUserListUpdateFromServerRoom(const QString& line) {
         return;
     }
     const std::vector<net::MemberRow> rows = net::parseUserRoomSettingsUpdate(fieldsOf(line));
+    // A person whose address did not change keeps the ping and place measured for them: a new
+    // list comes with every Ready or team change, and must not blank them until the next pass.
+    struct Reading {
+        QString ping;
+        QString location;
+        int flag = Table::kNoImage;
+    };
+    QHash<QString, Reading> readings;
+    const auto key = [](const QString& address, const QString& port) {
+        return address + u'\n' + port;
+    };
+    for (int row = 0; row < m_members.rowCount(); ++row) {
+        readings.insert(
+            key(m_members.cell(row, membercol::kRemoteIps),
+                m_members.cell(row, membercol::kRemotePort)),
+            {m_members.cell(row, membercol::kPing), m_members.cell(row, membercol::kLocation),
+             m_members.cellImage(row, membercol::kLocation)});
+    }
     m_members.clear();
     const int count = std::min(static_cast<int>(rows.size()), kMaxMemberRows);
     for (int index = 0; index < count; ++index) {
         const net::MemberRow& row = rows[index];
-        m_members.addRow(
-            {QString(), text(row.nickname), text(row.osDescription), text(row.remoteAddress),
-             text(row.localAddress), text(row.team), text(row.remotePort), text(row.udpPort),
-             QStringLiteral("N/A"), QString()},
-            row.ready ? MemberTable::kReadyIcon : MemberTable::kNotReadyIcon);
+        const QString address = text(row.remoteAddress);
+        const QString port = text(row.remotePort);
+        const Reading reading =
+            readings.value(key(address, port), {QStringLiteral("N/A"), QString(), Table::kNoImage});
+        m_members.addRow({QString(), text(row.nickname), text(row.osDescription), address,
+                          text(row.localAddress), text(row.team), port, text(row.udpPort),
+                          reading.ping, reading.location},
+                         row.ready ? MemberTable::kReadyIcon : MemberTable::kNotReadyIcon);
+        if (reading.flag != Table::kNoImage) {
+            m_members.setCellImage(m_members.rowCount() - 1, membercol::kLocation, reading.flag);
+        }
     }
     ClientRoomGetCountryList();
 }

@@ -181,6 +181,36 @@ TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress)
     EXPECT_EQ(flagOf(1), Table::kNoImage);
 }
 
+// The host sends a whole new list after every Ready or team change: people whose address did
+// not change keep their readings, and only a changed address starts again from "N/A".
+TEST_F(MemberRoomPingsTest, ANewListKeepsTheReadingsOfPeopleWhoseAddressDidNotChange) {
+    const QStringList addresses = {QStringLiteral("198.51.100.1"), QStringLiteral("203.0.113.7"),
+                                   QStringLiteral("198.51.100.20")};
+    hostLists(addresses);
+    markPings();
+    members().setCell(1, membercol::kLocation, QStringLiteral("Sweden"));
+    members().setCellImage(1, membercol::kLocation, CountryTable::find(u"SE")->flagImage);
+
+    const auto listWith = [&](const QString& thirdAddress, bool secondReady) {
+        return memberListLine(
+            {memberRowText(true, "P0", "Linux 64 bit ", addresses[0], "10.0.0.2", " ", "50000"),
+             memberRowText(secondReady, "P1", "Linux 64 bit ", addresses[1], "10.0.0.2", "Team 1",
+                           "50001"),
+             memberRowText(false, "P2", "Linux 64 bit ", thirdAddress, "10.0.0.2", " ", "50002")});
+    };
+    m_host.send(listWith(addresses[2], true));  // P1 is ready and has chosen a team
+    ASSERT_TRUE(waitUntil([&] { return members().image(1) == MemberTable::kReadyIcon; }));
+    EXPECT_EQ((QStringList{pingOf(0), pingOf(1), pingOf(2)}),
+              (QStringList{kMarker, kMarker, kMarker}));
+    EXPECT_EQ(locationOf(1), QStringLiteral("Sweden"));
+    EXPECT_EQ(flagOf(1), CountryTable::find(u"SE")->flagImage);
+
+    m_host.send(listWith(QStringLiteral("192.0.2.9"), false));  // P2 is somewhere else now
+    ASSERT_TRUE(waitUntil([&] { return members().image(1) == MemberTable::kNotReadyIcon; }));
+    EXPECT_EQ((QStringList{pingOf(0), pingOf(1), pingOf(2)}),
+              (QStringList{kMarker, kMarker, kNotAvailable}));
+}
+
 TEST_F(MemberRoomPingsTest, LookupsOutWhenTheWindowClosesLandInNoLaterRoom) {
     m_window->pings().setCountryDatabaseCandidates({kTestCountries});
     int passes = 0;
