@@ -71,6 +71,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     connect(&m_probe, &QTimer::timeout, this, &RoomServerWindow::probeDue);
     connect(this, &RoomServerWindow::probeDue, &m_pings, &HostRoomPings::HostPingClients);
     connect(&m_pings, &HostRoomPings::echoUnavailable, &m_log, &MessageLog::append);
+    connect(&m_pings, &HostRoomPings::countryDatabaseMissing, &m_log, &MessageLog::append);
     connect(this, &RoomServerWindow::countryLookupRequested, &m_pings,
             &HostRoomPings::HostRoomGetCountryList);
     connect(&shared.lobby, &Lobby::remoteAddressReceived, this,

@@ -72,6 +72,8 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
     connect(this, &RoomWindow::probeDue, &m_pings, &MemberRoomPings::ClientPingClients);
     connect(&m_pings, &MemberRoomPings::echoUnavailable, this,
             [this](const QString& line) { appendBounded(m_roomLog, line); });
+    connect(&m_pings, &MemberRoomPings::countryDatabaseMissing, this,
+            [this](const QString& line) { appendBounded(m_roomLog, line); });
     connect(this, &RoomWindow::tcpPingReceived, &m_pings, &MemberRoomPings::TCPPingReply);
     connect(this, &RoomWindow::countryLookupDue, &m_pings,
             &MemberRoomPings::ClientRoomGetCountryList);

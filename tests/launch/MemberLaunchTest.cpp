@@ -84,6 +84,8 @@ class MemberLaunchTest : public SandboxTest {
         m_program = std::make_unique<Program>(
             ProgramOptions{sandboxPath("quorv.cfg"), sandboxPath(), {}}, m_dialogs);
         m_program->lobby().nickname().setText("Alice");
+        // The test database: the room log says nothing of a missing one.
+        room().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
         m_program->setHostMapFilePort(closed.serverPort());  // nothing is fetched

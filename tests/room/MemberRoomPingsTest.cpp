@@ -161,13 +161,13 @@ TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress)
     QObject::connect(&m_window->pings(), &MemberRoomPings::countryPassFinished, &m_window->pings(),
                      [&] { ++passes; });
 
-    // Sweden, a loopback address without a record, Japan.
+    // Sweden, a loopback address (on the local network, with no flag), Japan.
     hostLists({QStringLiteral("89.160.20.115"), QStringLiteral("127.0.0.1"),
                QStringLiteral("2001:218::1")});
     ASSERT_TRUE(waitUntil([&] { return passes > 0; }));
     EXPECT_EQ(locationOf(0), QStringLiteral("Sweden"));
     EXPECT_EQ(flagOf(0), CountryTable::find(u"SE")->flagImage);
-    EXPECT_EQ(locationOf(1), QString());
+    EXPECT_EQ(locationOf(1), QStringLiteral("LAN"));
     EXPECT_EQ(flagOf(1), Table::kNoImage);
     EXPECT_EQ(locationOf(2), QStringLiteral("Japan"));
     EXPECT_EQ(flagOf(2), CountryTable::find(u"JP")->flagImage);
