@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "-pname Hostie -nosetup -server 3 -port 23513", kDirectLog, true}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
-TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
+TEST_F(HostLaunchTest, MembersNotReadyAreNamedInOneLineAndNobodyIsTold) {
     signIn();
     openRoom(RoomKind::hDuke, false);
     readyMembers(2, false);
