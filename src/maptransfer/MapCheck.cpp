@@ -17,10 +17,9 @@
 namespace quorvane {
 
 namespace {
-// What the socket may hold that the file has not taken yet, and the piece written at a time:
-// the map flows through, it is never gathered in memory.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
-constexpr qint64 kChunkBytes = 256 * 1024;
+// What the socket may hold that the file has not taken yet: the map flows through in pieces of
+// at most this size, it is never gathered in memory.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
 }  // namespace
 
 MapCheck::MapCheck(const ConfigStore& config, MessageLog& log, RoomSettingsSource settings,
@@ -143,7 +142,7 @@ void MapCheck::request() {
     }
     // The bytes go to a temporary file beside the map that takes its name only when complete.
     m_file = std::make_unique<QSaveFile>(m_localPath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail();
         return;
     }
@@ -187,18 +186,18 @@ void MapCheck::receive() {
         m_remaining = length;
         m_step = Step::Content;
     }
+    // The socket hands over the piece it holds without a copy when it is asked for all of it,
+    // and the file is unbuffered: each byte is copied once, from the socket's buffer to the file.
     while (m_remaining > 0 && m_socket->bytesAvailable() > 0) {
-        const qint64 want = std::min({kChunkBytes, m_remaining, m_socket->bytesAvailable()});
-        m_chunk.resize(want);
-        const qint64 got = m_socket->read(m_chunk.data(), want);
-        if (got <= 0) {
+        const QByteArray piece = m_socket->read(std::min(m_remaining, m_socket->bytesAvailable()));
+        if (piece.isEmpty()) {
             break;
         }
-        if (m_file->write(m_chunk.constData(), got) != got) {
+        if (m_file->write(piece) != piece.size()) {
             fail();
             return;
         }
-        m_remaining -= got;
+        m_remaining -= piece.size();
     }
     if (m_remaining == 0) {
         complete();
@@ -237,7 +236,6 @@ void MapCheck::complete() {
         return;
     }
     m_file.reset();
-    m_chunk = QByteArray();
     m_log.append(QString());
     m_log.append(QStringLiteral("Usermap transfer success: ") + m_localPath);
     closeConnection(false);
@@ -252,7 +250,6 @@ void MapCheck::fail() {
         m_file->cancelWriting();
         m_file.reset();
     }
-    m_chunk = QByteArray();
     m_log.append(QStringLiteral("Error getting UserMap file."));
     finish();
 }

@@ -35,7 +35,6 @@ class MapFileConnection : public QObject {
     std::unique_ptr<QFile> file;
     QString map;  // the map being sent, for the log
     qint64 remaining = 0;
-    QByteArray chunk;
 };
 
 MapFileServer::MapFileServer(const ConfigStore& config, MessageLog& log,
@@ -163,7 +162,7 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
         return;
     }
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return;
     }
     connection->remaining = file->size();
@@ -182,25 +181,25 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
     // for the stall limit is dropped.
     connection->limit.start(timing::scaled(timing::kTransferStall));
     QTcpSocket* socket = connection->socket;
+    // Each piece is read into a buffer of its own that the socket queues as it is, without a
+    // copy: a byte is copied once on its way from the file to the system.
     while (connection->remaining > 0 && socket->bytesToWrite() + kChunkBytes <= kMaxQueuedBytes) {
-        const qint64 want = std::min(kChunkBytes, connection->remaining);
-        connection->chunk.resize(want);
-        const qint64 got = connection->file->read(connection->chunk.data(), want);
-        if (got <= 0) {
+        const QByteArray piece =
+            connection->file->read(std::min(kChunkBytes, connection->remaining));
+        if (piece.isEmpty()) {
             // The file shrank since its length went out; the member must not take what it
             // gets for the whole map.
             end(connection);
             return;
         }
-        if (socket->write(connection->chunk.constData(), got) != got) {
+        if (socket->write(piece) != piece.size()) {
             end(connection);
             return;
         }
-        connection->remaining -= got;
+        connection->remaining -= piece.size();
     }
     if (connection->remaining == 0 && socket->bytesToWrite() == 0) {
         connection->file.reset();
-        connection->chunk = QByteArray();
         connection->state = MapFileConnection::State::AwaitingClose;
         connection->limit.start(timing::scaled(timing::kMapCloseLimit));
         m_log.append(QStringLiteral("Sent %1 to %2.").arg(connection->map, peerName(*connection)));

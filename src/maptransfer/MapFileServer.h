@@ -29,8 +29,8 @@ class MapFileServer : public QObject {
     static constexpr int kMaxConnections = 16;
     // The file is read in pieces of kChunkBytes while the socket drains; no more than
     // kMaxQueuedBytes wait in the socket's buffer, whatever the map's size.
-    static constexpr qint64 kChunkBytes = 128 * 1024;
-    static constexpr qint64 kMaxQueuedBytes = 256 * 1024;
+    static constexpr qint64 kChunkBytes = 256 * 1024;
+    static constexpr qint64 kMaxQueuedBytes = 512 * 1024;
 
     // Who is at an address, as the room log names them; empty when nobody known is.
     using PeerName = std::function<QString(const QString& address)>;
