@@ -18,7 +18,7 @@ CountryPass::CountryPass(QStringList databaseCandidates, std::function<QStringLi
 }
 
 void CountryPass::start() {
-    QTimer::singleShot(timing::scaled(kCountryPassWait), this, &CountryPass::lookUp);
+    timing::singleShot(kCountryPassWait, this, &CountryPass::lookUp);
 }
 
 void CountryPass::lookUp() {

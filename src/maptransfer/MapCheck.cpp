@@ -41,7 +41,7 @@ void MapCheck::ClientUserMapCheckFileTransfer(const QString& hostAddress, quint1
     m_port = port;
     m_step = Step::FirstWait;
     // The room's settings arrive from the host meanwhile.
-    m_timer.start(timing::scaled(timing::kMapCheckDelay));
+    timing::start(m_timer, timing::kMapCheckDelay);
 }
 
 void MapCheck::cancel() {
@@ -114,13 +114,13 @@ void MapCheck::fetch(const MapRequestKind& kind, const QString& map) {
     connect(socket, &QTcpSocket::connected, this, [this] {
         if (m_step == Step::Connecting) {
             m_step = Step::SecondWait;
-            m_timer.start(timing::scaled(timing::kMapRequestDelay));
+            timing::start(m_timer, timing::kMapRequestDelay);
         }
     });
     connect(socket, &QTcpSocket::readyRead, this, &MapCheck::receive);
     connect(socket, &QTcpSocket::errorOccurred, this, &MapCheck::connectionLost);
     connect(socket, &QTcpSocket::disconnected, this, &MapCheck::connectionLost);
-    m_timer.start(timing::scaled(timing::kMapConnectLimit));
+    timing::start(m_timer, timing::kMapConnectLimit);
     socket->connectToHost(m_hostAddress, m_port);
 }
 
@@ -159,7 +159,7 @@ void MapCheck::request() {
     m_log.append(QStringLiteral("Sent request to get file"));
     m_step = Step::Length;
     m_remaining = 0;
-    m_timer.start(timing::scaled(timing::kTransferStall));
+    timing::start(m_timer, timing::kTransferStall);
     receive();
 }
 
@@ -168,7 +168,7 @@ void MapCheck::receive() {
         return;
     }
     if (m_socket->bytesAvailable() > 0) {
-        m_timer.start(timing::scaled(timing::kTransferStall));
+        timing::start(m_timer, timing::kTransferStall);
     }
     if (m_step == Step::Length) {
         if (m_socket->bytesAvailable() < kMapLengthBytes) {

@@ -93,7 +93,7 @@ void MapFileServer::takeConnections() {
                 [this, connection] { end(connection); });
         connect(&connection->limit, &QTimer::timeout, connection,
                 [this, connection] { end(connection); });
-        connection->limit.start(timing::scaled(timing::kMapRequestLimit));
+        timing::start(connection->limit, timing::kMapRequestLimit);
         // It may have sent its request, or gone, while it waited to be taken in.
         if (socket->state() != QAbstractSocket::ConnectedState) {
             end(connection);
@@ -179,7 +179,7 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
     }
     // Called as the socket drains: each call is progress, and a member that stops reading
     // for the stall limit is dropped.
-    connection->limit.start(timing::scaled(timing::kTransferStall));
+    timing::start(connection->limit, timing::kTransferStall);
     QTcpSocket* socket = connection->socket;
     // Each piece is read into a buffer of its own that the socket queues as it is, without a
     // copy: a byte is copied once on its way from the file to the system.
@@ -201,7 +201,7 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
     if (connection->remaining == 0 && socket->bytesToWrite() == 0) {
         connection->file.reset();
         connection->state = MapFileConnection::State::AwaitingClose;
-        connection->limit.start(timing::scaled(timing::kMapCloseLimit));
+        timing::start(connection->limit, timing::kMapCloseLimit);
         m_log.append(QStringLiteral("Sent %1 to %2.").arg(connection->map, peerName(*connection)));
     }
 }

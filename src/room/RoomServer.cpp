@@ -96,7 +96,7 @@ void RoomServer::open(const Room& room) {
     if (m_room.settings.size() > roomrow::kPlayers) {
         m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
     }
-    m_keepAlive.start(timing::scaled(timing::kRoomKeepAlive));
+    timing::start(m_keepAlive, timing::kRoomKeepAlive);
     Q_EMIT settingsChanged();
 }
 
@@ -274,19 +274,20 @@ void RoomServer::dispatch(Connection& connection, const std::string& line) {
         const quint64 id = connection.id;
         const quint64 showing = m_showing;
         const int pause = timing::scaled(timing::kTeamChangePause);
-        QTimer::singleShot(pause, this, [this, id, showing, address, port, team, pause] {
-            if (showing != m_showing) {
-                return;
-            }
-            ClientSentTeamSelection(address, port, fromWire(team));
-            QTimer::singleShot(pause, this, [this, id, showing] {
-                Connection* paused = showing == m_showing ? find(id) : nullptr;
-                if (paused) {
-                    paused->paused = false;
-                    scheduleLines(id);
+        QTimer::singleShot(
+            pause, Qt::PreciseTimer, this, [this, id, showing, address, port, team, pause] {
+                if (showing != m_showing) {
+                    return;
                 }
+                ClientSentTeamSelection(address, port, fromWire(team));
+                QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, id, showing] {
+                    Connection* paused = showing == m_showing ? find(id) : nullptr;
+                    if (paused) {
+                        paused->paused = false;
+                        scheduleLines(id);
+                    }
+                });
             });
-        });
     } else if (keyword == net::kRoomChat) {
         // Counted per connection: players behind one router share an address, not a burst.
         if (!connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
@@ -357,21 +358,20 @@ bool RoomServer::write(Connection& connection, const std::string& encodedLine) {
 
 void RoomServer::watchOutput(quint64 id, qint64 sentBefore) {
     const quint64 showing = m_showing;
-    QTimer::singleShot(
-        timing::scaled(timing::kMemberOutputStall), this, [this, id, sentBefore, showing] {
-            Connection* connection = showing == m_showing ? find(id) : nullptr;
-            if (!connection || !connection->socket) {
-                return;
-            }
-            const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
-            if (queued <= m_limits.maxQueuedBytes) {
-                connection->watched = false;
-            } else if (connection->sent == sentBefore) {
-                drop(*connection);
-            } else {
-                watchOutput(id, connection->sent);
-            }
-        });
+    timing::singleShot(timing::kMemberOutputStall, this, [this, id, sentBefore, showing] {
+        Connection* connection = showing == m_showing ? find(id) : nullptr;
+        if (!connection || !connection->socket) {
+            return;
+        }
+        const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
+        if (queued <= m_limits.maxQueuedBytes) {
+            connection->watched = false;
+        } else if (connection->sent == sentBefore) {
+            drop(*connection);
+        } else {
+            watchOutput(id, connection->sent);
+        }
+    });
 }
 
 int RoomServer::writeWhere(const std::string& text,
@@ -408,7 +408,7 @@ int RoomServer::sendToRemotePort(const QString& remotePort, const QString& line)
 
 void RoomServer::armListingRefresh() {
     if (!m_listingRefresh.isActive()) {
-        m_listingRefresh.start(timing::scaled(timing::kListingRefresh));
+        timing::start(m_listingRefresh, timing::kListingRefresh);
     }
 }
 
@@ -475,7 +475,7 @@ void RoomServer::ClientSentTeamSelection(const QString& address, const QString& 
                                          const QString& team) {
     m_members.setTeam(address, port, team);
     const quint64 showing = m_showing;
-    QTimer::singleShot(timing::scaled(timing::kTeamChangePause), this, [this, showing] {
+    timing::singleShot(timing::kTeamChangePause, this, [this, showing] {
         if (showing == m_showing) {
             ServerRoomSendUserListToAllClients();
         }
@@ -525,7 +525,7 @@ void RoomServer::ServerRoomSendSettingsToAllClients() {
 
 void RoomServer::ServerRoomSendUserListToAllClients() {
     const quint64 showing = m_showing;
-    QTimer::singleShot(timing::scaled(timing::kMemberListPause), this, [this, showing] {
+    timing::singleShot(timing::kMemberListPause, this, [this, showing] {
         if (showing != m_showing || !isListening()) {
             return;
         }

@@ -67,6 +67,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     connect(&m_server, &RoomServer::listingRefreshed, this,
             &RoomServerWindow::requestListingUpdate);
     m_listingUpdate.setSingleShot(true);
+    m_listingUpdate.setTimerType(Qt::PreciseTimer);
     connect(&m_listingUpdate, &QTimer::timeout, this, &RoomServerWindow::sendListingUpdate);
     connect(&m_probe, &QTimer::timeout, this, &RoomServerWindow::probeDue);
     connect(this, &RoomServerWindow::probeDue, &m_pings, &HostRoomPings::HostPingClients);
@@ -82,7 +83,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
 RoomServerWindow::~RoomServerWindow() = default;
 
 void RoomServerWindow::onShown() {
-    m_probe.start(timing::scaled(timing::kPing));
+    timing::start(m_probe, timing::kPing);
     applySavedSize();
 
     m_chatEntry.clear();
@@ -247,12 +248,12 @@ void RoomServerWindow::relistAfterReconnect() {
     }
     const quint64 room = showing();
     const int pause = timing::scaled(timing::kReadvertisePause);
-    QTimer::singleShot(pause, this, [this, room, pause] {
+    QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, room, pause] {
         if (!isShowing(room)) {
             return;
         }
         pressAdvertise();
-        QTimer::singleShot(pause, this, [this, room] {
+        QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, room] {
             if (isShowing(room)) {
                 pressAdvertise();
             }

@@ -61,7 +61,7 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
     setMinimumSize(kMinimumSize);
     m_team.setEnabled(false);
 
-    m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatch));
+    timing::setInterval(m_connectionWatch, timing::kConnectionWatch);
     connect(&m_connectionWatch, &QTimer::timeout, this, &RoomWindow::connectionWatch);
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
@@ -99,11 +99,11 @@ void RoomWindow::openFor(const JoinTarget& target) {
 
 void RoomWindow::onShown() {
     const quint64 opening = showing();
-    m_probeTimer.start(timing::scaled(timing::kPing));
+    timing::start(m_probeTimer, timing::kPing);
     applySize();
 
     m_ready.setEnabled(false);
-    m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatch));
+    timing::setInterval(m_connectionWatch, timing::kConnectionWatch);
     m_chatEntry.clear();
     m_rawLog.reset();
     m_roomLog.reset();
@@ -133,7 +133,7 @@ void RoomWindow::onShown() {
     }
 
     ClientUserMapCheckFileTransfer();
-    QTimer::singleShot(timing::scaled(timing::kCheckGameTypeDelay), this,
+    timing::singleShot(timing::kCheckGameTypeDelay, this,
                        [this, opening] { CheckGameType(opening); });
 }
 
@@ -241,7 +241,7 @@ void RoomWindow::linkConnected() {
 void RoomWindow::linkFailed() {
     m_context.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
                                   QString::fromLatin1(kUnableToConnect), Dialogs::Icon::Error);
-    m_closeTimer.start(timing::scaled(timing::kCloseDelay));
+    timing::start(m_closeTimer, timing::kCloseDelay);
 }
 
 void RoomWindow::appendBounded(MessageLog& log, const QString& line) {
@@ -327,7 +327,7 @@ void RoomWindow::applyPendingUpdates() {
 void RoomWindow::connectionWatch() {
     if (!isLinkConnected()) {
         // Parked while the message is open, so it does not fire again.
-        m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatchParked));
+        timing::setInterval(m_connectionWatch, timing::kConnectionWatchParked);
         m_context.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
                                       QString::fromLatin1(kLostConnection), Dialogs::Icon::Error);
         close();

@@ -6,6 +6,7 @@
 #include "room/RoomServer.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -143,6 +144,20 @@ TEST_F(RoomServerTest, AJoinIsAnsweredWithTheSettingsItsPortAndTheMemberList) {
     EXPECT_EQ(ann->lines().at(4), QStringLiteral("YourGameTypeIs~NBlood~"));
     // The host's log names who came, and nothing else.
     EXPECT_EQ(m_log, QStringList{QStringLiteral("Ann joined the room.")});
+}
+
+// At the real pace the listing refresh waits its whole two seconds after a join, never less.
+TEST_F(RoomServerTest, TheListingRefreshWaitsItsWholeTime) {
+    timing::setTimeScaleForTests(1.0);
+    openRoom(8);
+    QElapsedTimer clock;
+    qint64 refreshedAt = -1;
+    QObject::connect(&m_server, &RoomServer::listingRefreshed, &m_server,
+                     [&] { refreshedAt = clock.elapsed(); });
+    clock.start();
+    auto ann = connectMember(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return refreshedAt >= 0; }, std::chrono::seconds(5)));
+    EXPECT_GE(refreshedAt, timing::kListingRefresh.count());
 }
 
 TEST_F(RoomServerTest, AFullRoomTellsTheNewcomerAndClosesItWithoutARow) {
