@@ -2,7 +2,8 @@
 # Moves a map over loopback from quorvane-mapbench's map file server (one process) to its
 # member fetch (another), into a file on disk, and the same file the same way with socat (socat
 # reading the file, socat writing one). Prints the host's and the member's idle and peak resident
-# memory for a 1 MiB and a 64 MiB map, and the throughput of both for the 64 MiB map.
+# memory for a 1 MiB and a 64 MiB map, and the throughput of both for the 64 MiB map (socat with
+# its default buffer, -b 65536 and -b 131072).
 #
 # The member's time runs from its request line to the last byte in its file (its 2 x 5 s waits
 # excluded); socat's time is its client process from start to exit, less the same measured for
@@ -35,6 +36,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # ours MAP: one transfer; leaves host.out and member.out in $work.
 ours() {
     rm -f "$work/member/$1"
+    # Gone before the server starts, so the wait below never reads the last run's port.
+    rm -f "$work/host.out"
     "$bench" serve "$work/host" "$1" >"$work/host.out" &
     server_pid=$!
     for _ in $(seq 100); do
@@ -83,6 +86,7 @@ ours_times=()
 in_place_times=()
 socat_times=()
 socat_big_times=()
+socat_huge_times=()
 socat_transfer() {
     local base whole
     base=$(socat_seconds "$1" "$work/host/empty.map")
@@ -95,18 +99,20 @@ for _ in $(seq "$runs"); do
     in_place_times+=("$(field in_place_seconds "$work/member.out")")
     socat_times+=("$(socat_transfer 8192)")
     socat_big_times+=("$(socat_transfer 65536)")
+    socat_huge_times+=("$(socat_transfer 131072)")
 done
 ours_s=$(printf '%s\n' "${ours_times[@]}" | median)
 in_place_s=$(printf '%s\n' "${in_place_times[@]}" | median)
 echo "64 MiB over loopback, median of $runs runs (seconds each: quorvane ${ours_times[*]};"
-echo "  in place ${in_place_times[*]}; socat ${socat_times[*]}; socat -b 65536 ${socat_big_times[*]}):"
+echo "  in place ${in_place_times[*]}; socat ${socat_times[*]}; socat -b 65536 ${socat_big_times[*]};"
+echo "  socat -b 131072 ${socat_huge_times[*]}):"
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f MiB/s", b / t / 1048576 }'; }
 echo "  quorvane $(rate "$ours_s") (to the map in place, flushed to disk: $(rate "$in_place_s"))"
-for label in "socat (its default 8 KiB buffer)" "socat -b 65536"; do
-    if [ "$label" = "socat -b 65536" ]; then
-        s=$(printf '%s\n' "${socat_big_times[@]}" | median)
-    else
-        s=$(printf '%s\n' "${socat_times[@]}" | median)
-    fi
+for label in "socat (its default 8 KiB buffer)" "socat -b 65536" "socat -b 131072"; do
+    case "$label" in
+        "socat -b 65536") s=$(printf '%s\n' "${socat_big_times[@]}" | median) ;;
+        "socat -b 131072") s=$(printf '%s\n' "${socat_huge_times[@]}" | median) ;;
+        *) s=$(printf '%s\n' "${socat_times[@]}" | median) ;;
+    esac
     echo "  $label $(rate "$s"), quorvane/socat ratio $(awk -v o="$ours_s" -v s="$s" 'BEGIN { printf "%.2f", s / o }')"
 done

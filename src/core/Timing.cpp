@@ -17,6 +17,16 @@ int scaled(Milliseconds delay) {
     return static_cast<int>(std::max(1.0, value));
 }
 
+void start(QTimer& timer, Milliseconds delay) {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(scaled(delay));
+}
+
+void setInterval(QTimer& timer, Milliseconds delay) {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(scaled(delay));
+}
+
 void setTimeScaleForTests(double factor) {
     g_scale = factor > 0 ? factor : 1.0;
 }

@@ -2,7 +2,10 @@
 // one factor so protocol flows run in milliseconds; the program always runs at the real pace.
 #pragma once
 
+#include <QTimer>
+
 #include <chrono>
+#include <utility>
 
 namespace quorvane::timing {
 
@@ -21,7 +24,8 @@ inline constexpr Milliseconds kLaunchParametersDelay{4000};
 // Room server window
 inline constexpr Milliseconds kRoomKeepAlive{60000};
 inline constexpr Milliseconds kListingRefresh{2000};
-inline constexpr Milliseconds kReadvertise{5000};
+// The listing is sent anew at most this often, however fast the room changes.
+inline constexpr Milliseconds kListingUpdateGap{1000};
 inline constexpr Milliseconds kRemoteIpRequestGap{2000};
 inline constexpr Milliseconds kPing{10000};
 inline constexpr Milliseconds kTcpPingTick{1};
@@ -61,6 +65,20 @@ inline constexpr double kTcpPingTicksPerSecond = 64.0;
 
 // The delay to wait for `delay` under the current scale, never below 1 ms.
 int scaled(Milliseconds delay);
+
+// Designed waits run on precise timers: Qt's default (coarse) timers may fire up to 5 % early,
+// and a wait the design gives in seconds must never be cut short.
+
+// Runs `step` once, `delay` (scaled) from now, unless `context` is gone by then.
+template <typename Context, typename Step>
+void singleShot(Milliseconds delay, const Context* context, Step&& step) {
+    QTimer::singleShot(scaled(delay), Qt::PreciseTimer, context, std::forward<Step>(step));
+}
+
+// Makes `timer` precise and (re)starts it for `delay` (scaled).
+void start(QTimer& timer, Milliseconds delay);
+// Makes `timer` precise and sets its interval to `delay` (scaled) without starting it.
+void setInterval(QTimer& timer, Milliseconds delay);
 
 // Test-only: every delay is multiplied by `factor` (1.0 restores the real pace).
 void setTimeScaleForTests(double factor);

@@ -45,11 +45,24 @@ QString GameLaunch::writePeerList() {
 }
 
 GameLaunch::YangRemoval GameLaunch::removeYangFile() {
-    const QString path = inGameFolder(kYangFileName);
-    if (!m_plan.SwapYangFile || !QFileInfo::exists(path)) {
+    if (!m_plan.SwapYangFile) {
         return YangRemoval::NotThere;
     }
-    if (!QFile::remove(path)) {
+    const QString path = inGameFolder(kYangFileName);
+    const QString aside = inGameFolder(kYangAsideFileName);
+    if (!QFileInfo::exists(path)) {
+        // Set aside for a game that never gave it back (a start that failed, a program that
+        // ended while its game ran): it is still owed.
+        if (QFileInfo::exists(aside)) {
+            m_yangMark.set();
+        }
+        return YangRemoval::NotThere;
+    }
+    // A file already aside is the player's own; the one found here now came after it.
+    const bool moved =
+        QFileInfo(path).isFile() &&
+        (QFileInfo::exists(aside) ? QFile::remove(path) : QFile::rename(path, aside));
+    if (!moved) {
         return YangRemoval::Failed;
     }
     m_yangMark.set();
@@ -64,7 +77,18 @@ void GameLaunch::restoreYangFile() {
     if (!m_plan.SwapYangFile || !m_yangMark.isSet()) {
         return;
     }
-    QSaveFile file(inGameFolder(kYangFileName));
+    const QString path = inGameFolder(kYangFileName);
+    const QString aside = inGameFolder(kYangAsideFileName);
+    if (QFileInfo::exists(aside)) {
+        // The player's file comes back as it was, over any the game wrote meanwhile.
+        std::error_code error;
+        std::filesystem::rename(aside.toStdU16String(), path.toStdU16String(), error);
+        if (!error) {
+            m_yangMark.clear();
+        }
+        return;
+    }
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QByteArray(kYangFileText) + "\r\n");
         if (file.commit()) {

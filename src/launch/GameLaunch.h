@@ -33,11 +33,13 @@ class GameLaunch : public QObject {
     // Writes "netlist.txt" with the plan's peer list, replacing an earlier one. Returns why it
     // could not, for the room's log; empty when written.
     QString writePeerList();
-    // Takes "yang.txt" out of the game folder for a plan that swaps it, and owes it back.
+    // Sets "yang.txt" aside in the game folder for a plan that swaps it, and owes it back.
     YangRemoval removeYangFile();
     platform::GameStart start();
     bool isRunning() const { return m_game.isRunning(); }
-    // Writes the owed "yang.txt" back after a game with players; nothing when nothing is owed.
+    // Puts the owed "yang.txt" back after a game with players, byte for byte as the player had
+    // it; the compatibility line only when the file set aside is gone. Nothing when nothing is
+    // owed.
     void restoreYangFile();
     // Removes the map copy when the launch made it; a failed removal is silent.
     void removeMap();

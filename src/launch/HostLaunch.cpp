@@ -32,17 +32,32 @@ void HostLaunch::press() {
     m_room.getRoomsList.setEnabled(false);
     m_room.launch.setEnabled(false);
 
-    bool ready = true;
+    QStringList notReady;
     for (int row = 0; row < m_room.members.rowCount(); ++row) {
         if (m_room.members.image(row) == MemberTable::kNotReadyIcon) {
-            log(QString::fromLatin1(kNotReady));
-            ready = false;
+            notReady.append(m_room.members.cell(row, membercol::kNicknames));
         }
     }
-    if (!ready) {
+    if (!notReady.isEmpty()) {
+        // One line that says who the room waits for.
+        QString line = QString::fromLatin1(kNotReady);
+        line.chop(1);  // its full stop
+        log(line + QStringLiteral(": ") + notReady.join(QStringLiteral(", ")) + u'.');
         finish();
         return;
     }
+    // The host's own values are checked before anybody is told to launch, so no member starts
+    // a game the host then refuses to join.
+    if (const LaunchPlanResult check = buildPlan(); !check.plan) {
+        if (check.refused()) {
+            log(check.refusal);
+        }
+        finish();
+        return;
+    }
+    // From here the room is launching: players looking for a game see so at once, not only once
+    // the host's own game has started a few seconds later.
+    setInGame(QStringLiteral("Yes"));
     // Each member builds its plan from the settings and table it has just been sent, so the
     // launch line must follow both. The table goes out a pause after it is started; the launch
     // line's timer, as long and started just after it, fires after it (timers due together
@@ -69,9 +84,7 @@ void HostLaunch::carryOut() {
         return;
     }
     const QVector<MemberAddresses> members = memberAddressesOf(m_room.members);
-    const LaunchPlanResult result =
-        BuildHostPlan(m_room.roomKind, m_room.roomChoices, members, readLaunchConfig(m_room.config),
-                      m_room.recordDemo.isTicked());
+    const LaunchPlanResult result = buildPlan();
     if (result.refused()) {
         log(result.refusal);
     }
@@ -159,16 +172,16 @@ void HostLaunch::gameEnded() {
     switch (m_kind) {
         case RoomKind::hDuke:
             setInGame(QStringLiteral("No"));
+            // "Launch" comes back only when the ending's pause is over: a press before then
+            // would find this launch still under way and be lost.
             if (m_alone) {
                 log(QString::fromLatin1(kClosedDirect));
-                m_room.launch.setEnabled(true);
                 bringToFront();
                 m_game->removeMap();
             } else {
                 log(QString::fromLatin1(kClosedShell));
                 m_game->restoreYangFile();
                 m_game->removeMap();
-                m_room.launch.setEnabled(true);
             }
             hDukeEnding();
             return;
@@ -184,7 +197,6 @@ void HostLaunch::gameEnded() {
         case RoomKind::NBlood:
             markOutOfGame();
             log(QString::fromLatin1(kClosedDirect));
-            m_room.launch.setEnabled(true);
             bringToFront();
             m_game->removeMap();
             finish();
@@ -200,8 +212,14 @@ void HostLaunch::hDukeEnding() {
 
 void HostLaunch::finish() {
     end();
+    setInGame(QStringLiteral("No"));  // a launch that ends early leaves the room out of game
     m_room.getRoomsList.setEnabled(true);
     m_room.launch.setEnabled(true);
+}
+
+LaunchPlanResult HostLaunch::buildPlan() const {
+    return BuildHostPlan(m_room.roomKind, m_room.roomChoices, memberAddressesOf(m_room.members),
+                         readLaunchConfig(m_room.config), m_room.recordDemo.isTicked());
 }
 
 bool HostLaunch::roomOpen() const {

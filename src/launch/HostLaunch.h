@@ -5,6 +5,7 @@
 // disabled from the press to the end, so one host runs one launch at a time.
 #pragma once
 
+#include "launch/LaunchPlan.h"
 #include "launch/LaunchSequence.h"
 #include "room/RoomKind.h"
 
@@ -70,6 +71,7 @@ class HostLaunch : public LaunchSequence {
     void hDukeEnding();
     void finish();
 
+    LaunchPlanResult buildPlan() const;
     bool roomOpen() const;
     void log(const QString& line);
     void setInGame(const QString& value);

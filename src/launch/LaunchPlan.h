@@ -71,6 +71,8 @@ LaunchPlanResult BuildMemberPlan(const RoomSettings& settings,
 inline constexpr const char* kPeerListFileName = "netlist.txt";
 inline constexpr const char* kYangFileName = "yang.txt";
 inline constexpr const char* kYangFileText = "yang.txt required for YANG compatibility.";
+// The player's own "yang.txt" waits under this name while the game runs.
+inline constexpr const char* kYangAsideFileName = "yang.txt.quorvane";
 
 // "netlist.txt" as the games read it: every line, the last included, ended by CR LF.
 QByteArray peerListBytes(const QStringList& lines);

@@ -24,7 +24,7 @@ void LaunchSequence::end() {
 
 void LaunchSequence::after(timing::Milliseconds delay, std::function<void()> step) {
     const quint64 launch = m_launchNumber;
-    QTimer::singleShot(timing::scaled(delay), this, [this, launch, step = std::move(step)] {
+    timing::singleShot(delay, this, [this, launch, step = std::move(step)] {
         if (launch == m_launchNumber && m_underWay) {
             step();
         }

@@ -21,12 +21,15 @@ MemberLaunch::MemberLaunch(Member member, QObject* parent)
 MemberLaunch::~MemberLaunch() = default;
 
 void MemberLaunch::ClientLaunchhDukeGame() {
+    RoomWindow& room = m_member.room;
     // The host's "Launch" stays disabled for its whole launch, so a second line while a game
-    // runs is not one a host would send: it starts nothing.
+    // runs is not one a host would send: it starts nothing, and the player is told why.
     if (isUnderWay()) {
+        if (room.isShown()) {
+            room.roomLog().append(QString::fromLatin1(kIgnoredWhileRunning));
+        }
         return;
     }
-    RoomWindow& room = m_member.room;
     m_member.getRoomsList.setEnabled(false);
     const RoomSettings settings = roomSettingsOf(room.settings());
     const QVector<MemberAddresses> members = memberAddressesOf(room.members());
@@ -38,6 +41,8 @@ void MemberLaunch::ClientLaunchhDukeGame() {
         room.roomLog().append(result.refusal);
     }
     if (!result.plan) {
+        // No game for this member: the host must not count it as ready to play.
+        room.SendToServerClientNotReady();
         m_member.getRoomsList.setEnabled(true);
         return;
     }
@@ -52,6 +57,7 @@ void MemberLaunch::ClientLaunchhDukeGame() {
             log(QString::fromLatin1(kLaunching));
             if (const QString failure = m_game->writePeerList(); !failure.isEmpty()) {
                 log(failure);
+                room.SendToServerClientNotReady();
                 finish();
                 return;
             }

@@ -25,6 +25,8 @@ class MemberLaunch : public LaunchSequence {
     static constexpr const char* kLaunching = "Launching game....";
     static constexpr const char* kLaunchingNBlood = "Launching game...";
     static constexpr const char* kClosed = "Game has closed...";
+    static constexpr const char* kIgnoredWhileRunning =
+        "The host asked to launch again; ignored, since your game is still running.";
 
     struct Member {
         RoomWindow& room;

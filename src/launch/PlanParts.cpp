@@ -254,14 +254,38 @@ bool isLaunchPort(const QString& value) {
     return port >= 1 && port <= 65535;
 }
 
+QString userMapNameProblem(const QString& map) {
+    if (!isUserMapName(map)) {
+        return QStringLiteral("it does not end in \".map\"");
+    }
+    if (!isSafeMapFileName(map)) {
+        return QStringLiteral("it is not a plain file name of at most 255 bytes");
+    }
+    // The games split their command line at spaces, so a blank would start a switch of its own,
+    // and a leading "-" could read as one.
+    if (map.contains(u' ')) {
+        return QStringLiteral("it holds a blank, where the games split their command line");
+    }
+    if (map.startsWith(u'-')) {
+        return QStringLiteral("it starts with \"-\", which the games read as a switch");
+    }
+    // The room's settings carry the name to every member: a "~" would split it into two
+    // fields, and characters beyond plain ASCII arrive as "?".
+    if (map.contains(u'~')) {
+        return QStringLiteral("it holds a \"~\", which splits the room's settings");
+    }
+    if (!std::all_of(map.begin(), map.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return QStringLiteral("it holds characters that members would receive as \"?\"");
+    }
+    return {};
+}
+
 bool isLaunchMapName(const QString& value) {
-    return isSafeMapFileName(value);
+    return userMapNameProblem(value).isEmpty();
 }
 
 bool isLaunchMapArgument(const QString& value) {
-    // The games split their command line at spaces, so a blank would start a switch of its own,
-    // and a leading "-" could read as one.
-    return isSafeMapFileName(value) && !value.contains(u' ') && !value.startsWith(u'-');
+    return isLaunchMapName(value);
 }
 
 bool isLaunchFraglimit(const QString& value) {
@@ -284,17 +308,14 @@ const QString& ValueCheck::port(const QString& value) {
 }
 
 const QString& ValueCheck::mapName(const QString& value) {
-    if (!isLaunchMapName(value)) {
-        refuse(QStringLiteral("map name"), value);
+    if (const QString problem = userMapNameProblem(value); !problem.isEmpty()) {
+        refuse(QStringLiteral("map name"), value, problem);
     }
     return value;
 }
 
 const QString& ValueCheck::mapArgument(const QString& value) {
-    if (!isLaunchMapArgument(value)) {
-        refuse(QStringLiteral("map name"), value);
-    }
-    return value;
+    return mapName(value);
 }
 
 const QString& ValueCheck::fraglimit(const QString& value) {
@@ -304,10 +325,12 @@ const QString& ValueCheck::fraglimit(const QString& value) {
     return value;
 }
 
-void ValueCheck::refuse(const QString& what, const QString& value) {
+void ValueCheck::refuse(const QString& what, const QString& value, const QString& reason) {
     if (m_refusal.isEmpty()) {
-        m_refusal = QStringLiteral("Cannot launch the game: the %1 \"%2\" is not valid.")
-                        .arg(what, shownValue(value));
+        m_refusal = QStringLiteral("Cannot launch the game: the %1 \"%2\" is not valid")
+                        .arg(what, shownValue(value)) +
+                    (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) +
+                    QLatin1Char('.');
     }
 }
 

@@ -72,7 +72,7 @@ class ValueCheck {
     const QString& refusal() const { return m_refusal; }
 
   private:
-    void refuse(const QString& what, const QString& value);
+    void refuse(const QString& what, const QString& value, const QString& reason = {});
     QString m_refusal;
 };
 
@@ -88,5 +88,10 @@ bool isLaunchPort(const QString& value);
 bool isLaunchMapName(const QString& value);
 bool isLaunchMapArgument(const QString& value);
 bool isLaunchFraglimit(const QString& value);
+
+// Why a user map of this name cannot be played in a room, for the player to read; empty when it
+// can. One rule for every room kind and role: the create-room window offers only the maps it
+// lets through, and a launch refuses the others.
+QString userMapNameProblem(const QString& map);
 
 }  // namespace quorvane::launch

@@ -117,4 +117,32 @@ QString findCountryDatabase(const QStringList& candidates) {
     return {};
 }
 
+bool isLanAddress(const QString& text) {
+    QHostAddress address;
+    if (text.trimmed() != text || !address.setAddress(text)) {
+        return false;
+    }
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4) {
+        const auto in = [ipv4](quint32 network, int bits) {
+            return (ipv4 >> (32 - bits)) == (network >> (32 - bits));
+        };
+        return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x7F000000, 8) ||
+               in(0xA9FE0000, 16);
+    }
+    return address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast();
+}
+
+QString countryDatabaseMissingLine(const QStringList& candidates) {
+    if (candidates.isEmpty()) {
+        return {};
+    }
+    const QString folder = QDir::toNativeSeparators(QFileInfo(candidates.first()).absolutePath());
+    return QStringLiteral(
+               "No country database was found: put \"%1\" in \"%2\" to see the "
+               "countries of the people in a room.")
+        .arg(QString::fromLatin1(kCountryDatabaseFileName), folder);
+}
+
 }  // namespace quorvane

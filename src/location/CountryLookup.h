@@ -42,4 +42,12 @@ QStringList countryDatabaseCandidates(const QString& programFolder);
 // The first candidate that is an existing file; empty when there is none.
 QString findCountryDatabase(const QStringList& candidates);
 
+// Whether `address` (numeric, IPv4 or IPv6) is one of a local network: private, loopback or
+// link-local. No country database places those, and none is needed to say so.
+bool isLanAddress(const QString& address);
+
+// The room log's line for a missing database: where the player can put one (the first of the
+// candidates); empty when there are no candidates.
+QString countryDatabaseMissingLine(const QStringList& candidates);
+
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include "location/CountryLookup.h"
 
 #include <QFutureWatcher>
+#include <QHostAddress>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,13 +18,30 @@ CountryPass::CountryPass(QStringList databaseCandidates, std::function<QStringLi
 }
 
 void CountryPass::start() {
-    QTimer::singleShot(timing::scaled(kCountryPassWait), this, &CountryPass::lookUp);
+    timing::singleShot(kCountryPassWait, this, &CountryPass::lookUp);
 }
 
 void CountryPass::lookUp() {
     const QString database = findCountryDatabase(m_databaseCandidates);
     const QStringList addresses = m_readAddresses ? m_readAddresses() : QStringList();
-    if (database.isEmpty() || addresses.isEmpty()) {
+    if (addresses.isEmpty()) {
+        Q_EMIT finished();
+        return;
+    }
+    // No database places a local network's addresses: they are told apart here, as far as the
+    // pass would go.
+    for (int position = 0; position < addresses.size(); ++position) {
+        if (isLanAddress(addresses[position])) {
+            Q_EMIT located({position, addresses[position], &CountryTable::lan()});
+        } else if (QHostAddress(addresses[position]).isNull()) {
+            break;
+        }
+    }
+    if (database.isEmpty()) {
+        if (const QString line = countryDatabaseMissingLine(m_databaseCandidates);
+            !line.isEmpty()) {
+            Q_EMIT databaseMissing(line);
+        }
         Q_EMIT finished();
         return;
     }
@@ -35,7 +53,8 @@ void CountryPass::lookUp() {
         watcher->deleteLater();
         for (int position = 0; position < results.size(); ++position) {
             const CountryLookup& found = results[position];
-            if (found.outcome != CountryLookup::Outcome::Found) {
+            if (found.outcome != CountryLookup::Outcome::Found ||
+                isLanAddress(addresses[position])) {
                 continue;
             }
             if (const CountryTable::Row* country = CountryTable::find(found.code)) {

@@ -35,11 +35,14 @@ class CountryPass : public QObject {
     void start();
 
   Q_SIGNALS:
-    // Rows without a record, or with a code the table lacks, are not reported: they stay as they
+    // Addresses of a local network are reported as "LAN", with or without a database. Other
+    // rows without a record, or with a code the table lacks, are not reported: they stay as they
     // were. Nothing is reported after the first address that is not numeric or the first lookup
-    // the database fails, and nothing at all without a database.
+    // the database fails.
     void located(const quorvane::LocatedRow& row);
     void finished();
+    // The pass found no database: the line tells the player where to put one.
+    void databaseMissing(const QString& line);
 
   private:
     void lookUp();

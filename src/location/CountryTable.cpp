@@ -317,4 +317,9 @@ const CountryTable::Row* CountryTable::find(QStringView code) {
     return found != kRows.end() && found->code == wanted ? &*found : nullptr;
 }
 
+const CountryTable::Row& CountryTable::lan() {
+    static constexpr Row kLan{"", kNoFlag, "LAN"};
+    return kLan;
+}
+
 }  // namespace quorvane

@@ -33,6 +33,9 @@ class CountryTable {
 
     // The row of `code`, compared exactly (capitals and all); nullptr when there is none.
     static const Row* find(QStringView code);
+
+    // What an address of a local network shows: "LAN", without a flag.
+    static const Row& lan();
 };
 
 }  // namespace quorvane

@@ -17,10 +17,9 @@
 namespace quorvane {
 
 namespace {
-// What the socket may hold that the file has not taken yet, and the piece written at a time:
-// the map flows through, it is never gathered in memory.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
-constexpr qint64 kChunkBytes = 256 * 1024;
+// What the socket may hold that the file has not taken yet: the map flows through in pieces of
+// at most this size, it is never gathered in memory.
+constexpr qint64 kReadBufferBytes = 512 * 1024;
 }  // namespace
 
 MapCheck::MapCheck(const ConfigStore& config, MessageLog& log, RoomSettingsSource settings,
@@ -42,7 +41,7 @@ void MapCheck::ClientUserMapCheckFileTransfer(const QString& hostAddress, quint1
     m_port = port;
     m_step = Step::FirstWait;
     // The room's settings arrive from the host meanwhile.
-    m_timer.start(timing::scaled(timing::kMapCheckDelay));
+    timing::start(m_timer, timing::kMapCheckDelay);
 }
 
 void MapCheck::cancel() {
@@ -115,13 +114,13 @@ void MapCheck::fetch(const MapRequestKind& kind, const QString& map) {
     connect(socket, &QTcpSocket::connected, this, [this] {
         if (m_step == Step::Connecting) {
             m_step = Step::SecondWait;
-            m_timer.start(timing::scaled(timing::kMapRequestDelay));
+            timing::start(m_timer, timing::kMapRequestDelay);
         }
     });
     connect(socket, &QTcpSocket::readyRead, this, &MapCheck::receive);
     connect(socket, &QTcpSocket::errorOccurred, this, &MapCheck::connectionLost);
     connect(socket, &QTcpSocket::disconnected, this, &MapCheck::connectionLost);
-    m_timer.start(timing::scaled(timing::kMapConnectLimit));
+    timing::start(m_timer, timing::kMapConnectLimit);
     socket->connectToHost(m_hostAddress, m_port);
 }
 
@@ -143,7 +142,7 @@ void MapCheck::request() {
     }
     // The bytes go to a temporary file beside the map that takes its name only when complete.
     m_file = std::make_unique<QSaveFile>(m_localPath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail();
         return;
     }
@@ -160,7 +159,7 @@ void MapCheck::request() {
     m_log.append(QStringLiteral("Sent request to get file"));
     m_step = Step::Length;
     m_remaining = 0;
-    m_timer.start(timing::scaled(timing::kTransferStall));
+    timing::start(m_timer, timing::kTransferStall);
     receive();
 }
 
@@ -169,7 +168,7 @@ void MapCheck::receive() {
         return;
     }
     if (m_socket->bytesAvailable() > 0) {
-        m_timer.start(timing::scaled(timing::kTransferStall));
+        timing::start(m_timer, timing::kTransferStall);
     }
     if (m_step == Step::Length) {
         if (m_socket->bytesAvailable() < kMapLengthBytes) {
@@ -187,18 +186,18 @@ void MapCheck::receive() {
         m_remaining = length;
         m_step = Step::Content;
     }
+    // The socket hands over the piece it holds without a copy when it is asked for all of it,
+    // and the file is unbuffered: each byte is copied once, from the socket's buffer to the file.
     while (m_remaining > 0 && m_socket->bytesAvailable() > 0) {
-        const qint64 want = std::min({kChunkBytes, m_remaining, m_socket->bytesAvailable()});
-        m_chunk.resize(want);
-        const qint64 got = m_socket->read(m_chunk.data(), want);
-        if (got <= 0) {
+        const QByteArray piece = m_socket->read(std::min(m_remaining, m_socket->bytesAvailable()));
+        if (piece.isEmpty()) {
             break;
         }
-        if (m_file->write(m_chunk.constData(), got) != got) {
+        if (m_file->write(piece) != piece.size()) {
             fail();
             return;
         }
-        m_remaining -= got;
+        m_remaining -= piece.size();
     }
     if (m_remaining == 0) {
         complete();
@@ -237,7 +236,6 @@ void MapCheck::complete() {
         return;
     }
     m_file.reset();
-    m_chunk = QByteArray();
     m_log.append(QString());
     m_log.append(QStringLiteral("Usermap transfer success: ") + m_localPath);
     closeConnection(false);
@@ -252,7 +250,6 @@ void MapCheck::fail() {
         m_file->cancelWriting();
         m_file.reset();
     }
-    m_chunk = QByteArray();
     m_log.append(QStringLiteral("Error getting UserMap file."));
     finish();
 }

@@ -73,7 +73,6 @@ class MapCheck : public QObject {
     QPointer<QTcpSocket> m_socket;
     std::unique_ptr<QSaveFile> m_file;
     qint64 m_remaining = 0;
-    QByteArray m_chunk;
 };
 
 }  // namespace quorvane

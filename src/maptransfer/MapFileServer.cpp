@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -32,8 +33,8 @@ class MapFileConnection : public QObject {
     net::LineDecoder decoder;
     State state = State::AwaitingRequest;
     std::unique_ptr<QFile> file;
+    QString map;  // the map being sent, for the log
     qint64 remaining = 0;
-    QByteArray chunk;
 };
 
 MapFileServer::MapFileServer(const ConfigStore& config, MessageLog& log,
@@ -92,7 +93,7 @@ void MapFileServer::takeConnections() {
                 [this, connection] { end(connection); });
         connect(&connection->limit, &QTimer::timeout, connection,
                 [this, connection] { end(connection); });
-        connection->limit.start(timing::scaled(timing::kMapRequestLimit));
+        timing::start(connection->limit, timing::kMapRequestLimit);
         // It may have sent its request, or gone, while it waited to be taken in.
         if (socket->state() != QAbstractSocket::ConnectedState) {
             end(connection);
@@ -161,11 +162,12 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
         return;
     }
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return;
     }
     connection->remaining = file->size();
     connection->file = std::move(file);
+    connection->map = map;
     connection->state = MapFileConnection::State::Sending;
     connection->socket->write(encodeMapLength(connection->remaining));
     sendMore(connection);
@@ -177,30 +179,41 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
     }
     // Called as the socket drains: each call is progress, and a member that stops reading
     // for the stall limit is dropped.
-    connection->limit.start(timing::scaled(timing::kTransferStall));
+    timing::start(connection->limit, timing::kTransferStall);
     QTcpSocket* socket = connection->socket;
+    // Each piece is read into a buffer of its own that the socket queues as it is, without a
+    // copy: a byte is copied once on its way from the file to the system.
     while (connection->remaining > 0 && socket->bytesToWrite() + kChunkBytes <= kMaxQueuedBytes) {
-        const qint64 want = std::min(kChunkBytes, connection->remaining);
-        connection->chunk.resize(want);
-        const qint64 got = connection->file->read(connection->chunk.data(), want);
-        if (got <= 0) {
+        const QByteArray piece =
+            connection->file->read(std::min(kChunkBytes, connection->remaining));
+        if (piece.isEmpty()) {
             // The file shrank since its length went out; the member must not take what it
             // gets for the whole map.
             end(connection);
             return;
         }
-        if (socket->write(connection->chunk.constData(), got) != got) {
+        if (socket->write(piece) != piece.size()) {
             end(connection);
             return;
         }
-        connection->remaining -= got;
+        connection->remaining -= piece.size();
     }
     if (connection->remaining == 0 && socket->bytesToWrite() == 0) {
         connection->file.reset();
-        connection->chunk = QByteArray();
         connection->state = MapFileConnection::State::AwaitingClose;
-        connection->limit.start(timing::scaled(timing::kMapCloseLimit));
+        timing::start(connection->limit, timing::kMapCloseLimit);
+        m_log.append(QStringLiteral("Sent %1 to %2.").arg(connection->map, peerName(*connection)));
     }
+}
+
+QString MapFileServer::peerName(const MapFileConnection& connection) const {
+    // A dual-stack listener sees IPv4 peers as IPv4-mapped IPv6 addresses; rows hold them dotted.
+    const QHostAddress peer = connection.socket->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+    const QString address = isIPv4 ? QHostAddress(ipv4).toString() : peer.toString();
+    const QString name = m_peerName ? m_peerName(address) : QString();
+    return name.isEmpty() ? address : name;
 }
 
 bool MapFileServer::isOpen(const MapFileConnection* connection) const {

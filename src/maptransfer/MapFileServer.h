@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
 #include <vector>
 
 namespace quorvane {
@@ -28,13 +29,19 @@ class MapFileServer : public QObject {
     static constexpr int kMaxConnections = 16;
     // The file is read in pieces of kChunkBytes while the socket drains; no more than
     // kMaxQueuedBytes wait in the socket's buffer, whatever the map's size.
-    static constexpr qint64 kChunkBytes = 128 * 1024;
-    static constexpr qint64 kMaxQueuedBytes = 256 * 1024;
+    static constexpr qint64 kChunkBytes = 256 * 1024;
+    static constexpr qint64 kMaxQueuedBytes = 512 * 1024;
+
+    // Who is at an address, as the room log names them; empty when nobody known is.
+    using PeerName = std::function<QString(const QString& address)>;
 
     // log: the room server window's log; settings: the room's current settings rows.
     MapFileServer(const ConfigStore& config, MessageLog& log, RoomSettingsSource settings,
                   QObject* parent = nullptr);
     ~MapFileServer() override;
+
+    // Names the member a map went to in the log line that says it was sent.
+    void setPeerName(PeerName peerName) { m_peerName = std::move(peerName); }
 
     // Listens on every local address unless it already does. When the port cannot be opened
     // the room log says so and the room goes on without a file server.
@@ -57,10 +64,12 @@ class MapFileServer : public QObject {
     void sendMore(MapFileConnection* connection);
     void end(MapFileConnection* connection);
     bool isOpen(const MapFileConnection* connection) const;
+    QString peerName(const MapFileConnection& connection) const;
 
     const ConfigStore& m_config;
     MessageLog& m_log;
     RoomSettingsSource m_settings;
+    PeerName m_peerName;
     QTcpServer m_listener;
     std::vector<MapFileConnection*> m_connections;  // children of this object
 };

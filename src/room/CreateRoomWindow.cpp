@@ -1,13 +1,10 @@
 #include "room/CreateRoomWindow.h"
 
-#include "core/MapName.h"
 #include "launch/PlanParts.h"
 #include "lobby/Lobby.h"
 #include "room/CreateRoomCheck.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 namespace quorvane {
 
@@ -29,27 +26,13 @@ QStringList teamsUpTo(int last) {
     return teams;
 }
 
-// Members learn the map's name inside "~"-separated lines of 7-bit text and fetch the file by
-// that name, so a file whose name would not arrive intact (a "~" splits the line's fields, a
-// character above 127 arrives as "?") or that a member would refuse to store is not offered.
-bool canBeOffered(const QString& fileName) {
-    if (!isSafeMapFileName(fileName) || fileName.contains(QLatin1Char('~'))) {
-        return false;
-    }
-    return std::all_of(fileName.begin(), fileName.end(),
-                       [](QChar c) { return c.unicode() < 0x80; });
-}
-
 QStringList userMapFiles(const QString& folder) {
     if (folder.isEmpty()) {
         return {};
     }
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.map")},
-                               QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    QStringList offered;
-    std::copy_if(names.begin(), names.end(), std::back_inserter(offered), canBeOffered);
-    return offered;
+    return QDir(folder).entryList({QStringLiteral("*.map")},
+                                  QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Unsorted);
 }
 
 const QString kNone = QStringLiteral("None");
@@ -193,7 +176,20 @@ void CreateRoomWindow::onShown() {
 }
 
 void CreateRoomWindow::fillUserMaps(const QString& folder) {
-    const QStringList files = userMapFiles(folder);
+    // A map "Launch" would refuse is not offered, so members never fetch a map nobody can play;
+    // the player learns once why a file of the folder is missing from the list.
+    QStringList files;
+    for (const QString& name : userMapFiles(folder)) {
+        const QString problem = launch::userMapNameProblem(name);
+        if (problem.isEmpty()) {
+            files.append(name);
+        } else if (!m_mapsLeftOut.contains(name)) {
+            m_mapsLeftOut.insert(name);
+            m_shared.lobby.log().append(
+                QStringLiteral("The user map \"%1\" is not offered for rooms: %2.")
+                    .arg(name, problem));
+        }
+    }
     if (m_shared.roomKind == RoomKind::NBlood) {
         m_userMap.setEntries(QStringList{kNone} + files, 0);
     } else {

@@ -15,6 +15,7 @@
 #include "room/RoomKind.h"
 #include "settings/MainWindowControls.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -133,6 +134,8 @@ class CreateRoomWindow : public WindowLogic {
     std::array<std::unique_ptr<TickBox>, kHDukeOptionCount> m_hDukeOptions;
     std::array<std::unique_ptr<TickBox>, kNetDuke32OptionCount> m_netDuke32Options;
     Button m_createRoom{QStringLiteral("Create room")};
+    // User maps already named in the lobby's log as not offered, so each is named once a run.
+    QSet<QString> m_mapsLeftOut;
 };
 
 }  // namespace quorvane

@@ -86,6 +86,12 @@ void HostRoomPings::setCountryDatabaseCandidates(const QStringList& candidates) 
         return addresses;
     });
     connect(m_countryPass.get(), &CountryPass::located, this, &HostRoomPings::located);
+    connect(m_countryPass.get(), &CountryPass::databaseMissing, this, [this](const QString& line) {
+        if (!m_databaseMissingSaid) {
+            m_databaseMissingSaid = true;
+            Q_EMIT countryDatabaseMissing(line);
+        }
+    });
     connect(m_countryPass.get(), &CountryPass::finished, this, &HostRoomPings::countryPassFinished);
 }
 

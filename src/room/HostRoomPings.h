@@ -49,6 +49,8 @@ class HostRoomPings : public QObject {
     void countryPassFinished();
     // The room log's line for a machine that cannot send ICMP echo, once a room.
     void echoUnavailable(const QString& line);
+    // The room log's line for a missing country database, once a run.
+    void countryDatabaseMissing(const QString& line);
 
   private:
     void measured(int position, const QString& address, std::optional<qint64> milliseconds);
@@ -60,6 +62,7 @@ class HostRoomPings : public QObject {
     EchoPass m_echoPass;
     TcpPingProbes m_probes;
     std::unique_ptr<CountryPass> m_countryPass;
+    bool m_databaseMissingSaid = false;
 };
 
 }  // namespace quorvane

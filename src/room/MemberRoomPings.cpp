@@ -78,6 +78,12 @@ void MemberRoomPings::setCountryDatabaseCandidates(const QStringList& candidates
         return addresses;
     });
     connect(m_countryPass.get(), &CountryPass::located, this, &MemberRoomPings::located);
+    connect(m_countryPass.get(), &CountryPass::databaseMissing, this, [this](const QString& line) {
+        if (!m_databaseMissingSaid) {
+            m_databaseMissingSaid = true;
+            Q_EMIT countryDatabaseMissing(line);
+        }
+    });
     connect(m_countryPass.get(), &CountryPass::finished, this,
             &MemberRoomPings::countryPassFinished);
 }

@@ -50,6 +50,8 @@ class MemberRoomPings : public QObject {
     void countryPassFinished();
     // The room log's line for a machine that cannot send ICMP echo, once a room.
     void echoUnavailable(const QString& line);
+    // The room log's line for a missing country database, once a run.
+    void countryDatabaseMissing(const QString& line);
 
   private:
     void measured(int position, const QString& address, std::optional<qint64> milliseconds);
@@ -61,6 +63,7 @@ class MemberRoomPings : public QObject {
     QStringList m_databaseCandidates;
     std::unique_ptr<EchoPass> m_echoPass;
     std::unique_ptr<CountryPass> m_countryPass;
+    bool m_databaseMissingSaid = false;
 };
 
 }  // namespace quorvane

@@ -43,7 +43,7 @@ bool RoomLink::connectTo(const JoinTarget& target) {
     if (!port || target.hostAddress.isEmpty() || !m_socket.isUnconnected()) {
         return false;
     }
-    m_connectLimit.start(timing::scaled(timing::kRoomConnectLimit));
+    timing::start(m_connectLimit, timing::kRoomConnectLimit);
     m_socket.connectTo(target.hostAddress, *port);
     return true;
 }

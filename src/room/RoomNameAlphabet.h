@@ -10,4 +10,9 @@ namespace quorvane {
 // Backspace, space, ( ) - . / digits : @ A-Z [ \ ] _ a-z { }.
 bool isRoomNameCharacter(QChar character);
 
+// What the fields that keep to this alphabet tell the player about the characters they drop.
+inline constexpr const char* kRoomNameAlphabetHint =
+    "Only letters, digits, blanks and ( ) - . / : @ [ \\ ] _ { } can be typed here; other "
+    "characters, such as \"~\" and \",\", would not reach the other players intact.";
+
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include "core/Timing.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
+#include "room/RoomChatText.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -26,6 +27,8 @@ struct RoomServer::Connection {
     bool dropping = false;            // closed by us; its departure is on its way
     qint64 sent = 0;                  // bytes the system has taken so far
     bool watched = false;             // its output is over the cap and being watched
+    net::TokenBucket chatLimit;       // this member's chat lines
+    bool toldChatTooFast = false;     // the member knows its last lines were not passed on
 
     bool isMember() const { return !toldFull && !dropping; }
 };
@@ -93,7 +96,7 @@ void RoomServer::open(const Room& room) {
     if (m_room.settings.size() > roomrow::kPlayers) {
         m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
     }
-    m_keepAlive.start(timing::scaled(timing::kRoomKeepAlive));
+    timing::start(m_keepAlive, timing::kRoomKeepAlive);
     Q_EMIT settingsChanged();
 }
 
@@ -110,7 +113,6 @@ void RoomServer::close() {
         }
     }
     m_connections.clear();
-    m_chatLimits.clear();
 }
 
 bool RoomServer::listen(const QString& portText) {
@@ -272,20 +274,31 @@ void RoomServer::dispatch(Connection& connection, const std::string& line) {
         const quint64 id = connection.id;
         const quint64 showing = m_showing;
         const int pause = timing::scaled(timing::kTeamChangePause);
-        QTimer::singleShot(pause, this, [this, id, showing, address, port, team, pause] {
-            if (showing != m_showing) {
-                return;
-            }
-            ClientSentTeamSelection(address, port, fromWire(team));
-            QTimer::singleShot(pause, this, [this, id, showing] {
-                Connection* paused = showing == m_showing ? find(id) : nullptr;
-                if (paused) {
-                    paused->paused = false;
-                    scheduleLines(id);
+        QTimer::singleShot(
+            pause, Qt::PreciseTimer, this, [this, id, showing, address, port, team, pause] {
+                if (showing != m_showing) {
+                    return;
                 }
+                ClientSentTeamSelection(address, port, fromWire(team));
+                QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, id, showing] {
+                    Connection* paused = showing == m_showing ? find(id) : nullptr;
+                    if (paused) {
+                        paused->paused = false;
+                        scheduleLines(id);
+                    }
+                });
             });
-        });
     } else if (keyword == net::kRoomChat) {
+        // Counted per connection: players behind one router share an address, not a burst.
+        if (!connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
+                                       m_limits.chatBurst)) {
+            if (!connection.toldChatTooFast) {
+                connection.toldChatTooFast = true;
+                tellChatTooFast(connection);
+            }
+            return;
+        }
+        connection.toldChatTooFast = false;
         ServerRoomRecieveChatMessage(address, net::parseRoomChat(fields));
     } else if (keyword == net::kTCPPing) {
         Q_EMIT tcpPingReceived(fromWire(line));
@@ -345,21 +358,20 @@ bool RoomServer::write(Connection& connection, const std::string& encodedLine) {
 
 void RoomServer::watchOutput(quint64 id, qint64 sentBefore) {
     const quint64 showing = m_showing;
-    QTimer::singleShot(
-        timing::scaled(timing::kMemberOutputStall), this, [this, id, sentBefore, showing] {
-            Connection* connection = showing == m_showing ? find(id) : nullptr;
-            if (!connection || !connection->socket) {
-                return;
-            }
-            const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
-            if (queued <= m_limits.maxQueuedBytes) {
-                connection->watched = false;
-            } else if (connection->sent == sentBefore) {
-                drop(*connection);
-            } else {
-                watchOutput(id, connection->sent);
-            }
-        });
+    timing::singleShot(timing::kMemberOutputStall, this, [this, id, sentBefore, showing] {
+        Connection* connection = showing == m_showing ? find(id) : nullptr;
+        if (!connection || !connection->socket) {
+            return;
+        }
+        const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
+        if (queued <= m_limits.maxQueuedBytes) {
+            connection->watched = false;
+        } else if (connection->sent == sentBefore) {
+            drop(*connection);
+        } else {
+            watchOutput(id, connection->sent);
+        }
+    });
 }
 
 int RoomServer::writeWhere(const std::string& text,
@@ -396,7 +408,7 @@ int RoomServer::sendToRemotePort(const QString& remotePort, const QString& line)
 
 void RoomServer::armListingRefresh() {
     if (!m_listingRefresh.isActive()) {
-        m_listingRefresh.start(timing::scaled(timing::kListingRefresh));
+        timing::start(m_listingRefresh, timing::kListingRefresh);
     }
 }
 
@@ -415,9 +427,11 @@ void RoomServer::AddClientInfoToList(const QString& address, const QString& port
     const auto bounded = [this](const std::string& text) {
         return fromWire(text).left(m_limits.maxMemberText);
     };
-    m_members.addMember({bounded(member.nickname), bounded(member.osDescription), address,
+    const QString nickname = bounded(member.nickname);
+    m_members.addMember({nickname, bounded(member.osDescription), address,
                          bounded(member.localAddress), QStringLiteral(" "), port,
                          bounded(member.gamePort)});
+    Q_EMIT logLine(nickname + QStringLiteral(" joined the room."));
     Q_EMIT memberAdded(address, port);
 }
 
@@ -461,19 +475,24 @@ void RoomServer::ClientSentTeamSelection(const QString& address, const QString& 
                                          const QString& team) {
     m_members.setTeam(address, port, team);
     const quint64 showing = m_showing;
-    QTimer::singleShot(timing::scaled(timing::kTeamChangePause), this, [this, showing] {
+    timing::singleShot(timing::kTeamChangePause, this, [this, showing] {
         if (showing == m_showing) {
             ServerRoomSendUserListToAllClients();
         }
     });
 }
 
-void RoomServer::ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat) {
-    // Counted per address, so reconnecting does not buy a fresh burst.
-    if (!m_chatLimits[address].take(std::chrono::steady_clock::now(), m_limits.chatRate,
-                                    m_limits.chatBurst)) {
-        return;
+void RoomServer::tellChatTooFast(Connection& connection) {
+    // Said as the host's own chat, to that member alone: the room wire has no other way.
+    const std::string line =
+        net::buildRoomChat({toWire(m_room.hostNickname), std::string(kChatTooFast)});
+    if (const auto encoded = net::encodeLineChecked(line)) {
+        write(connection, *encoded);
     }
+}
+
+void RoomServer::ServerRoomRecieveChatMessage(const QString& /*address*/,
+                                              const net::ChatLine& chat) {
     Q_EMIT logLine(fromWire(chat.nickname) + QStringLiteral(": ") + fromWire(chat.text));
     broadcast(net::buildRoomChat(chat));
 }
@@ -483,7 +502,12 @@ bool RoomServer::ServerRoomSendChatMessageToClientsTyped(const QString& text) {
         return false;
     }
     broadcast(net::buildRoomChat({toWire(m_room.hostNickname), toWire(text)}));
-    Q_EMIT logLine(m_room.hostNickname + QStringLiteral(": ") + text);
+    const QString received = chatTextAsReceived(text);
+    Q_EMIT logLine(m_room.hostNickname + QStringLiteral(": ") + received);
+    if (received != text && !m_chatHintGiven) {
+        m_chatHintGiven = true;
+        Q_EMIT logLine(QString::fromLatin1(kChatTextHint));
+    }
     return true;
 }
 
@@ -501,7 +525,7 @@ void RoomServer::ServerRoomSendSettingsToAllClients() {
 
 void RoomServer::ServerRoomSendUserListToAllClients() {
     const quint64 showing = m_showing;
-    QTimer::singleShot(timing::scaled(timing::kMemberListPause), this, [this, showing] {
+    timing::singleShot(timing::kMemberListPause, this, [this, showing] {
         if (showing != m_showing || !isListening()) {
             return;
         }
@@ -510,7 +534,14 @@ void RoomServer::ServerRoomSendUserListToAllClients() {
 }
 
 void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port) {
+    QStringList leaving;
+    for (const int row : m_members.memberRows(address, port)) {
+        leaving.append(m_members.cell(row, membercol::kNicknames));
+    }
     m_members.removeMember(address, port);
+    for (const QString& nickname : leaving) {
+        Q_EMIT logLine(nickname + QStringLiteral(" left the room."));
+    }
 }
 
 void RoomServer::TimeOutUserCheck() {

@@ -5,8 +5,8 @@
 //
 // Every member is untrusted: a line over the limit closes that member's connection only, a
 // member that stops reading is dropped once its queued output passes a cap (the others never
-// wait for it), chat is rate-limited per address, and what a member says about itself is kept
-// as bounded text.
+// wait for it), chat is rate-limited per member connection, and what a member says about itself
+// is kept as bounded text.
 #pragma once
 
 #include "net/LineCodec.h"
@@ -14,7 +14,6 @@
 #include "room/MemberTable.h"
 #include "room/RoomSettings.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -40,7 +40,7 @@ struct RoomServerLimits {
     // Unsent output that drops a member at once, whatever it reads: the host's memory bound.
     // Sixteen members each chatting a full burst of long lines stay well below it.
     std::size_t maxQueuedBytesAtOnce = 8 * 1024 * 1024;
-    double chatRate = 1.0;  // lines per second per address after the burst; 0 turns it off
+    double chatRate = 1.0;  // lines per second per member after the burst; 0 turns it off
     double chatBurst = 5.0;
     // Longest text kept from a member for one cell, so that a full room's member list still
     // fits in one line.
@@ -50,6 +50,10 @@ struct RoomServerLimits {
 class RoomServer : public QObject {
     Q_OBJECT
   public:
+    // What a member whose chat lines come too fast is told, once for each run of dropped lines.
+    static constexpr std::string_view kChatTooFast =
+        "Your chat lines came too fast; some were not passed on.";
+
     // What the host tells members about its room.
     struct Room {
         QString hostNickname;
@@ -80,8 +84,8 @@ class RoomServer : public QObject {
     const RoomSettings& settings() const { return m_room.settings; }
     const Room& room() const { return m_room; }
 
-    // The host's own chat. Returns false, sending and logging nothing, when not listening or the
-    // text is empty; the caller then keeps its entry.
+    // The host's own chat, logged as the members will read it. Returns false, sending and
+    // logging nothing, when not listening or the text is empty; the caller then keeps its entry.
     bool ServerRoomSendChatMessageToClientsTyped(const QString& text);
     // Sends the settings to every member now.
     void ServerRoomSendSettingsToAllClients();
@@ -105,8 +109,8 @@ class RoomServer : public QObject {
     void settingsChanged();
     // A member's row was added; its country can be looked up.
     void memberAdded(const QString& remoteAddress, const QString& remotePort);
-    // The listing refresh of a known room kind wrote the new player count: the room is to be
-    // withdrawn from the lobby's list and listed again.
+    // The listing refresh of a known room kind wrote the new player count: the room's listing
+    // is to be sent anew.
     void listingRefreshed();
     // A member echoed a TCP probe.
     void tcpPingReceived(const QString& line);
@@ -140,6 +144,7 @@ class RoomServer : public QObject {
     void RoomOwnerUpdateClientNotReady(const QString& address, const QString& port);
     void ClientSentTeamSelection(const QString& address, const QString& port, const QString& team);
     void ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat);
+    void tellChatTooFast(Connection& connection);
     void ServerRemoveDisconnectedUser(const QString& address, const QString& port);
     void listingRefresh();
 
@@ -148,10 +153,10 @@ class RoomServer : public QObject {
     Room m_room;
     QTcpServer m_server;
     std::vector<std::unique_ptr<Connection>> m_connections;  // in the order they came
-    QHash<QString, net::TokenBucket> m_chatLimits;           // per remote address
     QTimer m_keepAlive;
     QTimer m_listingRefresh;
     quint64 m_nextConnectionId = 1;
+    bool m_chatHintGiven = false;  // the host has been told once how the wire changes chat
     // Each room is one showing; tasks carry it and stop when it has ended.
     quint64 m_showing = 0;
 };

@@ -49,21 +49,30 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
           {shared.config, shared.dialogs, m_log, m_members, m_server, m_launch,
            shared.lobby.getRoomsListButton(), m_recordDemo, shared.roomKind, shared.roomChoices,
            shared.yangMark, [this] { return isShown() ? showing() : quint64{0}; },
-           [this](const QString& value) { m_inGame = value; }, [this] { requestFocus(); }}) {
+           [this](const QString& value) { setInGame(value); }, [this] { requestFocus(); }}) {
     setMinimumSize(kMinimumSize);
     connect(&m_server, &RoomServer::logLine, &m_log, &MessageLog::append);
+    m_mapFiles.setPeerName([this](const QString& address) {
+        // Members behind one router share an address; the line names them all.
+        QStringList names;
+        for (int row = 1; row < m_members.rowCount(); ++row) {
+            if (m_members.cell(row, membercol::kRemoteIps) == address) {
+                names.append(m_members.cell(row, membercol::kNicknames));
+            }
+        }
+        return names.join(QStringLiteral(" or "));
+    });
     connect(&m_server, &RoomServer::settingsChanged, this, &RoomServerWindow::showSettings);
     connect(&m_server, &RoomServer::memberAdded, this, [this] { Q_EMIT countryLookupRequested(); });
-    connect(&m_server, &RoomServer::listingRefreshed, this, [this] {
-        m_advertiser.StopAdvertising();
-        if (!m_readvertise.isActive()) {
-            m_readvertise.start(timing::scaled(timing::kReadvertise));
-        }
-    });
-    connect(&m_readvertise, &QTimer::timeout, this, &RoomServerWindow::readvertiseDue);
+    connect(&m_server, &RoomServer::listingRefreshed, this,
+            &RoomServerWindow::requestListingUpdate);
+    m_listingUpdate.setSingleShot(true);
+    m_listingUpdate.setTimerType(Qt::PreciseTimer);
+    connect(&m_listingUpdate, &QTimer::timeout, this, &RoomServerWindow::sendListingUpdate);
     connect(&m_probe, &QTimer::timeout, this, &RoomServerWindow::probeDue);
     connect(this, &RoomServerWindow::probeDue, &m_pings, &HostRoomPings::HostPingClients);
     connect(&m_pings, &HostRoomPings::echoUnavailable, &m_log, &MessageLog::append);
+    connect(&m_pings, &HostRoomPings::countryDatabaseMissing, &m_log, &MessageLog::append);
     connect(this, &RoomServerWindow::countryLookupRequested, &m_pings,
             &HostRoomPings::HostRoomGetCountryList);
     connect(&shared.lobby, &Lobby::remoteAddressReceived, this,
@@ -74,7 +83,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
 RoomServerWindow::~RoomServerWindow() = default;
 
 void RoomServerWindow::onShown() {
-    m_probe.start(timing::scaled(timing::kPing));
+    timing::start(m_probe, timing::kPing);
     applySavedSize();
 
     m_chatEntry.clear();
@@ -109,7 +118,15 @@ void RoomServerWindow::onShown() {
         m_server.listen(m_shared.roomPort.text());
     }
     m_mapFiles.start(m_mapFilePort);  // logs why when it cannot
-    // Listed even when nobody can join: the log says why, and the host may mend it.
+    pressAdvertise();
+}
+
+void RoomServerWindow::pressAdvertise() {
+    // A room nobody can join would only waste the time of whoever picks it from the list.
+    if (!m_server.isListening() && !m_advertiser.isListed()) {
+        m_log.append(QString::fromLatin1(kNotAdvertised));
+        return;
+    }
     m_advertiser.pressAdvertise();
 }
 
@@ -167,11 +184,37 @@ net::RoomAdvertisement RoomServerWindow::listing() const {
     return room;
 }
 
-void RoomServerWindow::readvertiseDue() {
-    m_readvertise.stop();
-    if (isShown()) {
-        m_advertiser.AdvertiseRoom();
+void RoomServerWindow::setInGame(const QString& value) {
+    if (value == m_inGame) {
+        return;
     }
+    m_inGame = value;
+    // Players looking for a game see at once that this one has started or ended.
+    requestListingUpdate();
+}
+
+void RoomServerWindow::requestListingUpdate() {
+    if (m_listingUpdate.isActive()) {
+        return;  // the update due takes the listing as it stands then
+    }
+    const qint64 gap = timing::scaled(timing::kListingUpdateGap);
+    const qint64 since = m_lastListingUpdate.isValid() ? m_lastListingUpdate.elapsed() : gap;
+    if (since >= gap) {
+        sendListingUpdate();
+    } else {
+        m_listingUpdate.start(static_cast<int>(gap - since));
+    }
+}
+
+void RoomServerWindow::sendListingUpdate() {
+    m_listingUpdate.stop();
+    if (!isShown() || !m_server.isListening()) {
+        return;
+    }
+    // Sent whether or not the host withdrew the room by hand: a change lists it again. The
+    // master server replaces the room's earlier listing in place, so it is never withdrawn.
+    m_advertiser.AdvertiseRoom();
+    m_lastListingUpdate.start();
 }
 
 void RoomServerWindow::pressSend() {
@@ -205,12 +248,12 @@ void RoomServerWindow::relistAfterReconnect() {
     }
     const quint64 room = showing();
     const int pause = timing::scaled(timing::kReadvertisePause);
-    QTimer::singleShot(pause, this, [this, room, pause] {
+    QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, room, pause] {
         if (!isShowing(room)) {
             return;
         }
         pressAdvertise();
-        QTimer::singleShot(pause, this, [this, room] {
+        QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, room] {
             if (isShowing(room)) {
                 pressAdvertise();
             }
@@ -221,7 +264,8 @@ void RoomServerWindow::relistAfterReconnect() {
 void RoomServerWindow::onClosed() {
     m_probe.stop();
     m_pings.stop();
-    m_readvertise.stop();
+    m_listingUpdate.stop();
+    m_lastListingUpdate.invalidate();
     m_advertiser.StopAdvertising();
     m_advertiser.forget();
     m_server.close();

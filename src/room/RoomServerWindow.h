@@ -20,6 +20,7 @@
 #include "room/RoomServer.h"
 #include "settings/MainWindowControls.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace quorvane {
@@ -38,6 +39,8 @@ class RoomServerWindow : public WindowLogic {
     static constexpr const char* kSizeSection = "Host Room Window Size";
     static constexpr int kSettingsCaptionWidth = 120;
     static constexpr int kSettingsValueWidth = 173;
+    static constexpr const char* kNotAdvertised =
+        "The room is not advertised, since nobody could join it until its TCP port is open.";
 
     struct Shared {
         ConfigStore& config;
@@ -75,15 +78,19 @@ class RoomServerWindow : public WindowLogic {
 
     const QString& inGame() const { return m_inGame; }
     bool passwordEnabled() const { return m_passwordEnabled; }
-    bool isReadvertiseTimerRunning() const { return m_readvertise.isActive(); }
 
     // User actions.
     void pressSend();  // also Enter in the chat entry
-    void pressAdvertise() { m_advertiser.pressAdvertise(); }
+    // Lists the room, or withdraws it; a room that is not listening is not listed.
+    void pressAdvertise();
     void pressLaunch();
 
     // The master server told us the address it sees for us.
     void ClientUpdateRemoteIP(const QString& address);
+    // The room changed: its listing is sent anew, replacing the one the master server holds, so
+    // the room never leaves the lobbies' lists while it is open. At most one goes out a second;
+    // one that waits takes the room as it stands when it goes.
+    void requestListingUpdate();
     // The lobby has come back by itself: a listed room is withdrawn and listed anew, each press
     // of the button after the reconnection pause.
     void relistAfterReconnect();
@@ -105,7 +112,8 @@ class RoomServerWindow : public WindowLogic {
     void saveSize();
     void addHostRow();
     void showSettings();
-    void readvertiseDue();
+    void setInGame(const QString& value);
+    void sendListingUpdate();
     net::RoomAdvertisement listing() const;
 
     Shared m_shared;
@@ -127,7 +135,8 @@ class RoomServerWindow : public WindowLogic {
 
     QString m_inGame = QStringLiteral("No");
     bool m_passwordEnabled = false;
-    QTimer m_readvertise;
+    QTimer m_listingUpdate;
+    QElapsedTimer m_lastListingUpdate;
     QTimer m_probe;
     HostRoomPings m_pings;
     // Last: it works with the parts above and goes first.

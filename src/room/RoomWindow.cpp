@@ -9,9 +9,11 @@
 #include "net/RoomMessages.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
+#include "room/RoomChatText.h"
 #include "room/RoomSettings.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace quorvane {
 
@@ -59,7 +61,7 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
     setMinimumSize(kMinimumSize);
     m_team.setEnabled(false);
 
-    m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatch));
+    timing::setInterval(m_connectionWatch, timing::kConnectionWatch);
     connect(&m_connectionWatch, &QTimer::timeout, this, &RoomWindow::connectionWatch);
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
@@ -69,6 +71,8 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
     connect(&m_probeTimer, &QTimer::timeout, this, &RoomWindow::probeDue);
     connect(this, &RoomWindow::probeDue, &m_pings, &MemberRoomPings::ClientPingClients);
     connect(&m_pings, &MemberRoomPings::echoUnavailable, this,
+            [this](const QString& line) { appendBounded(m_roomLog, line); });
+    connect(&m_pings, &MemberRoomPings::countryDatabaseMissing, this,
             [this](const QString& line) { appendBounded(m_roomLog, line); });
     connect(this, &RoomWindow::tcpPingReceived, &m_pings, &MemberRoomPings::TCPPingReply);
     connect(this, &RoomWindow::countryLookupDue, &m_pings,
@@ -95,11 +99,11 @@ void RoomWindow::openFor(const JoinTarget& target) {
 
 void RoomWindow::onShown() {
     const quint64 opening = showing();
-    m_probeTimer.start(timing::scaled(timing::kPing));
+    timing::start(m_probeTimer, timing::kPing);
     applySize();
 
     m_ready.setEnabled(false);
-    m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatch));
+    timing::setInterval(m_connectionWatch, timing::kConnectionWatch);
     m_chatEntry.clear();
     m_rawLog.reset();
     m_roomLog.reset();
@@ -129,7 +133,7 @@ void RoomWindow::onShown() {
     }
 
     ClientUserMapCheckFileTransfer();
-    QTimer::singleShot(timing::scaled(timing::kCheckGameTypeDelay), this,
+    timing::singleShot(timing::kCheckGameTypeDelay, this,
                        [this, opening] { CheckGameType(opening); });
 }
 
@@ -237,7 +241,7 @@ void RoomWindow::linkConnected() {
 void RoomWindow::linkFailed() {
     m_context.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
                                   QString::fromLatin1(kUnableToConnect), Dialogs::Icon::Error);
-    m_closeTimer.start(timing::scaled(timing::kCloseDelay));
+    timing::start(m_closeTimer, timing::kCloseDelay);
 }
 
 void RoomWindow::appendBounded(MessageLog& log, const QString& line) {
@@ -323,7 +327,7 @@ void RoomWindow::applyPendingUpdates() {
 void RoomWindow::connectionWatch() {
     if (!isLinkConnected()) {
         // Parked while the message is open, so it does not fire again.
-        m_connectionWatch.setInterval(timing::scaled(timing::kConnectionWatchParked));
+        timing::setInterval(m_connectionWatch, timing::kConnectionWatchParked);
         m_context.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
                                       QString::fromLatin1(kLostConnection), Dialogs::Icon::Error);
         close();
@@ -398,10 +402,16 @@ void RoomWindow::ClientRoomSendChatMessage() {
     if (!isLinkConnected() || m_chatEntry.text().isEmpty()) {
         return;
     }
-    const net::ChatLine chat{m_context.nickname().toStdString(), m_chatEntry.text().toStdString()};
-    // The own line appears when the host relays it back; a text that did not go out stays.
+    const QString typed = m_chatEntry.text();
+    const net::ChatLine chat{m_context.nickname().toStdString(), typed.toStdString()};
+    // The own line appears when the host relays it back, as the others read it; a text that did
+    // not go out stays.
     if (m_link->sendLine(text(net::buildRoomChat(chat)))) {
         m_chatEntry.clear();
+        if (!m_chatHintGiven && chatTextAsReceived(typed) != typed) {
+            m_chatHintGiven = true;
+            appendBounded(m_roomLog, QString::fromLatin1(kChatTextHint));
+        }
     }
 }
 
@@ -427,15 +437,39 @@ void RoomWindow::ClientRoomUserListUpdateFromServerRoom(const QString& line) {
         return;
     }
     const std::vector<net::MemberRow> rows = net::parseUserRoomSettingsUpdate(fieldsOf(line));
+    // A person whose address did not change keeps the ping and place measured for them: a new
+    // list comes with every Ready or team change, and must not blank them until the next pass.
+    struct Reading {
+        QString ping;
+        QString location;
+        int flag = Table::kNoImage;
+    };
+    QHash<QString, Reading> readings;
+    const auto key = [](const QString& address, const QString& port) {
+        return address + u'\n' + port;
+    };
+    for (int row = 0; row < m_members.rowCount(); ++row) {
+        readings.insert(
+            key(m_members.cell(row, membercol::kRemoteIps),
+                m_members.cell(row, membercol::kRemotePort)),
+            {m_members.cell(row, membercol::kPing), m_members.cell(row, membercol::kLocation),
+             m_members.cellImage(row, membercol::kLocation)});
+    }
     m_members.clear();
     const int count = std::min(static_cast<int>(rows.size()), kMaxMemberRows);
     for (int index = 0; index < count; ++index) {
         const net::MemberRow& row = rows[index];
-        m_members.addRow(
-            {QString(), text(row.nickname), text(row.osDescription), text(row.remoteAddress),
-             text(row.localAddress), text(row.team), text(row.remotePort), text(row.udpPort),
-             QStringLiteral("N/A"), QString()},
-            row.ready ? MemberTable::kReadyIcon : MemberTable::kNotReadyIcon);
+        const QString address = text(row.remoteAddress);
+        const QString port = text(row.remotePort);
+        const Reading reading =
+            readings.value(key(address, port), {QStringLiteral("N/A"), QString(), Table::kNoImage});
+        m_members.addRow({QString(), text(row.nickname), text(row.osDescription), address,
+                          text(row.localAddress), text(row.team), port, text(row.udpPort),
+                          reading.ping, reading.location},
+                         row.ready ? MemberTable::kReadyIcon : MemberTable::kNotReadyIcon);
+        if (reading.flag != Table::kNoImage) {
+            m_members.setCellImage(m_members.rowCount() - 1, membercol::kLocation, reading.flag);
+        }
     }
     ClientRoomGetCountryList();
 }

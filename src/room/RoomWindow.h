@@ -166,6 +166,7 @@ class RoomWindow : public WindowLogic {
     QString m_sourcePortName;
     QString m_announcedGameType;
     bool m_memberGameRunning = false;
+    bool m_chatHintGiven = false;  // told once a run how the wire changes chat
     // The latest list updates not applied yet; a burst of them is applied once.
     std::optional<QString> m_pendingSettings;
     std::optional<QString> m_pendingMembers;

@@ -1,6 +1,7 @@
 #include "views/CreateRoomView.h"
 
 #include "room/CreateRoomWindow.h"
+#include "room/RoomNameAlphabet.h"
 #include "views/Binders.h"
 #include "views/KeyFilters.h"
 #include "views/SettingsWindowFlags.h"
@@ -84,6 +85,7 @@ CreateRoomView::CreateRoomView(CreateRoomWindow& logic, QWidget* owner)
 
     m_roomName = new QLineEdit(this);
     restrictToRoomNameAlphabet(m_roomName, CreateRoomWindow::kRoomNameMaxLength);
+    m_roomName->setToolTip(QString::fromLatin1(kRoomNameAlphabetHint));
     bindField(m_roomName, logic.roomName());
     addRow(labelFor(QStringLiteral("Room name:"), m_roomName, this), m_roomName);
 
@@ -98,6 +100,7 @@ CreateRoomView::CreateRoomView(CreateRoomWindow& logic, QWidget* owner)
     m_password = new QLineEdit(this);
     m_password->setAccessibleName(QStringLiteral("Password"));
     restrictToRoomNameAlphabet(m_password, CreateRoomWindow::kPasswordMaxLength);
+    m_password->setToolTip(QString::fromLatin1(kRoomNameAlphabetHint));
     bindField(m_password, logic.password());
     addRow(m_passwordBox, m_password);
 

@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kYang = QStringLiteral("yang.txt");
-const QByteArray kOwedYang = "yang.txt required for YANG compatibility.\r\n";
+// A player's own compatibility file, which must come back byte for byte.
+const QByteArray kPlayersYang("the player's own\r\nno end of line \xff", 34);
 
 class HostLaunchTest : public RoomServerWindowFixture {
   protected:
@@ -154,7 +155,7 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     signIn();
     openRoom(c.kind, c.userMap);
     const QString gameFolder = m_games.folder(c.game);
-    writeBytes(QDir(gameFolder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(gameFolder).filePath(kYang), kPlayersYang);
     readyMembers(c.members);
 
     HeldGame game = heldGame();
@@ -204,15 +205,21 @@ TEST_P(HostLaunchKindsTest, LaunchesTheHostsGameAndListsTheRoomInGameWhileItRuns
     EXPECT_TRUE(host().hostLaunch().isGameRunning());
     EXPECT_EQ(toFront.count(), 0);
 
+    // "Launch" is usable again only once the launch has ended, so a press is never lost.
+    bool enabledWhileUnderWay = false;
+    QObject::connect(&host().launchButton(), &Button::changed, [&] {
+        enabledWhileUnderWay = enabledWhileUnderWay || (host().launchButton().isEnabled() &&
+                                                        host().hostLaunch().isUnderWay());
+    });
     game.release();
     ASSERT_TRUE(waitForLaunchEnd());
+    EXPECT_FALSE(enabledWhileUnderWay);
     EXPECT_EQ(host().inGame(), "No");
     EXPECT_TRUE(buttonsEnabled());
     EXPECT_GE(toFront.count(), 1);  // the room comes back to the front
     EXPECT_EQ(logSince(logBefore), c.log);
     EXPECT_FALSE(QFile::exists(QDir(gameFolder).filePath(map)));  // it was copied for the game
-    EXPECT_EQ(bytesOf(QDir(gameFolder).filePath(kYang)),
-              hDukeWithMembers ? kOwedYang : QByteArray("the user's own\r\n"));
+    EXPECT_EQ(bytesOf(QDir(gameFolder).filePath(kYang)), kPlayersYang);
     EXPECT_TRUE(waitUntil([&] { return listedInGame().endsWith("No"); }, 20s));
     EXPECT_EQ(listedInGame().first(), "Yes");
 }
@@ -243,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "-pname Hostie -nosetup -server 3 -port 23513", kDirectLog, true}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
-TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
+TEST_F(HostLaunchTest, MembersNotReadyAreNamedInOneLineAndNobodyIsTold) {
     signIn();
     openRoom(RoomKind::hDuke, false);
     readyMembers(2, false);
@@ -251,8 +258,9 @@ TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
     const qsizetype logBefore = host().log().lines().size();
 
     host().pressLaunch();
-    const QString refusal = QString::fromLatin1(HostLaunch::kNotReady);
-    EXPECT_EQ(logSince(logBefore), (QStringList{refusal, refusal}));
+    EXPECT_EQ(logSince(logBefore),
+              QStringList{"Cannot launch the game because some players have not clicked ready: "
+                          "Member1, Member2."});
     EXPECT_FALSE(host().hostLaunch().isUnderWay());
     EXPECT_TRUE(buttonsEnabled());
     // Longer than the launch's steps would take.
@@ -260,6 +268,34 @@ TEST_F(HostLaunchTest, MembersNotReadyAreNamedOnceEachAndNobodyIsTold) {
     for (const auto& member : m_members) {
         EXPECT_TRUE(launchKeywords(*member).isEmpty());
     }
+    EXPECT_FALSE(game.hasStarted());
+}
+
+// The host refuses a value a member reported before telling anybody: no member starts a game
+// its host will not join.
+TEST_F(HostLaunchTest, AValueTheHostRefusesStopsTheLaunchBeforeAnyMemberIsTold) {
+    signIn();
+    openRoom(RoomKind::hDuke, false);
+    ScriptedRoomMember& member = join(QStringLiteral("Mallory"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    host().members().setCell(1, membercol::kUdpPort, QStringLiteral("23513 -x"));
+    member.send(QStringLiteral("ClientSentReadyMessage"));
+    ASSERT_TRUE(waitUntil([&] { return host().members().image(1) == MemberTable::kReadyIcon; }));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 2));
+    member.clearLines();
+    m_master.clearLines();
+    HeldGame game = heldGame();
+    const qsizetype logBefore = host().log().lines().size();
+
+    host().pressLaunch();
+    EXPECT_EQ(logSince(logBefore),
+              QStringList{"Cannot launch the game: the port \"23513 -x\" is not valid."});
+    EXPECT_FALSE(host().hostLaunch().isUnderWay());
+    EXPECT_TRUE(buttonsEnabled());
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kLaunchStep * 4)));
+    EXPECT_TRUE(launchKeywords(member).isEmpty());
+    EXPECT_FALSE(listedInGame().contains("Yes"));
+    EXPECT_EQ(host().inGame(), "No");
     EXPECT_FALSE(game.hasStarted());
 }
 
@@ -287,7 +323,7 @@ TEST_F(HostLaunchTest, ARefusedStartGivesEverythingBackAndTheYangFileIsOwedToThe
     signIn();
     openRoom(RoomKind::hDuke, false);
     const QString folder = m_games.folder("hduke");
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     readyMembers(1);
     const QString missing = QDir(folder).filePath("gone");
     ASSERT_TRUE(m_program->config().writeText("GamePath", "hDuke Path", missing));
@@ -312,7 +348,7 @@ TEST_F(HostLaunchTest, ARefusedStartGivesEverythingBackAndTheYangFileIsOwedToThe
     ASSERT_TRUE(game.waitForStart());
     game.release();
     ASSERT_TRUE(waitForLaunchEnd());
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kOwedYang);
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
     EXPECT_FALSE(m_program->yangMark().isSet());
 }
 
@@ -342,7 +378,7 @@ TEST_F(HostLaunchTest, ClosingTheRoomWhileTheGameRunsStillCleansUpAfterIt) {
     signIn();
     openRoom(RoomKind::hDuke, true);
     const QString folder = m_games.folder("hduke");
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     readyMembers(1);
     HeldGame game = heldGame();
     host().pressLaunch();
@@ -355,7 +391,7 @@ TEST_F(HostLaunchTest, ClosingTheRoomWhileTheGameRunsStillCleansUpAfterIt) {
     ASSERT_TRUE(waitForLaunchEnd());
     EXPECT_TRUE(m_program->lobby().getRoomsListButton().isEnabled());
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath("dm.map")));
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kOwedYang);
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
 }
 
 TEST_F(HostLaunchTest, TheGameOutlivesTheProgram) {

@@ -1,8 +1,12 @@
 // A whole launch over loopback against the real quorvane-master: a host and two member programs
 // in one room, everybody ready, the host presses "Launch"; the fake game starts three times with
 // the arguments and peer lists of each role, and a fourth program's rooms list shows the room in
-// game while the games run and out of game after.
+// game while the games run and out of game after. A lobby that polls the rooms list all along
+// never finds the room missing, and sees it in game soon after the press.
 #include "LaunchFixture.h"
+
+#include "fakes/RoomsListPoller.h"
+#include "fakes/ScriptedRoomMember.h"
 
 #include "platform/LocalAddress.h"
 #include "shell/Program.h"
@@ -55,9 +59,12 @@ TEST_F(LaunchIntegrationTest, TheHostsLaunchStartsEveryonesGameAndTheRoomShowsIn
     Program& hosting = startProgram(QStringLiteral("Hosting"));
     QTcpServer probe;
     probe.listen(QHostAddress::Any, 0);
-    hosting.networkingWindow().roomPortField().setText(QString::number(probe.serverPort()));
+    const quint16 roomPort = probe.serverPort();
+    hosting.networkingWindow().roomPortField().setText(QString::number(roomPort));
     probe.close();
     hosting.roomServerWindow().setMapFilePort(0);
+    RoomsListPoller poller(QStringLiteral("Launch night"));
+    ASSERT_TRUE(poller.start(m_master.port(), QStringLiteral("Poller")));
     hosting.createRoomWindow().chooseCreateRoom(RoomKind::hDuke);
     hosting.createRoomWindow().roomName().userEdit(QStringLiteral("Launch night"));
     hosting.createRoomWindow().pressCreateRoom();
@@ -65,6 +72,16 @@ TEST_F(LaunchIntegrationTest, TheHostsLaunchStartsEveryonesGameAndTheRoomShowsIn
     ASSERT_TRUE(host.isShown());
     ASSERT_TRUE(
         waitUntil([&] { return host.members().cell(0, membercol::kRemoteIps) == "127.0.0.1"; }));
+
+    ASSERT_TRUE(waitUntil([&] { return poller.firstInGame("No", 0).has_value(); }));
+
+    // Somebody comes and goes before the players arrive.
+    ScriptedRoomMember passing;
+    ASSERT_TRUE(passing.connectTo(
+        roomPort, {QStringLiteral("AddUserToList~Pat~Linux 64 bit ~10.0.0.9~23513")}));
+    ASSERT_TRUE(waitUntil([&] { return host.members().rowCount() == 2; }));
+    passing.close();
+    ASSERT_TRUE(waitUntil([&] { return host.members().rowCount() == 1; }));
 
     for (const QString& nickname : {QStringLiteral("Alice"), QStringLiteral("Bobby")}) {
         Program& member = startProgram(nickname);
@@ -92,10 +109,15 @@ TEST_F(LaunchIntegrationTest, TheHostsLaunchStartsEveryonesGameAndTheRoomShowsIn
     ASSERT_TRUE(waitUntil([&] { return listedInGame() == "No"; }, 20s));
 
     FakeGameEnvironment games(sandboxPath("records"), sandboxPath("release"));
+    const qint64 pressed = poller.now();
     host.pressLaunch();
     ASSERT_TRUE(waitUntil([&] { return recordsByPlayer().size() == 3; }, 30s));
     // The watching lobby refreshes by itself and finds the room in game while the games run.
     EXPECT_TRUE(waitUntil([&] { return listedInGame() == "Yes"; }, 30s));
+    // Other lobbies learn of the launch within 2 s (at the tests' pace).
+    const auto inGame = poller.firstInGame("Yes", pressed);
+    ASSERT_TRUE(inGame);
+    EXPECT_LE(inGame->at - pressed, timing::scaled(2000ms));
 
     const QMap<QString, FakeGameRecord> records = recordsByPlayer();
     ASSERT_EQ(records.keys(), (QStringList{"Alice", "Bobby", "Hosting"}));
@@ -120,6 +142,9 @@ TEST_F(LaunchIntegrationTest, TheHostsLaunchStartsEveryonesGameAndTheRoomShowsIn
         EXPECT_EQ(m_programs[i]->roomWindow().roomLog().lastLine(), "Game has closed...");
     }
     EXPECT_EQ(host.log().lines().filter("Game").last(), "Game has closed...");
+    EXPECT_TRUE(waitUntil([&] { return poller.firstInGame("No", inGame->at).has_value(); }));
+    EXPECT_EQ(poller.gapsAfterFirstListed(), 0);
+    EXPECT_GT(poller.answers().size(), 100U);  // it did poll all along
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the peer lists, the map copies and the refusal of unfit values sent by another machine.
 #include "core/ConfigStore.h"
 #include "fakes/FakeGameRecord.h"
+#include "launch/GameLaunch.h"
 #include "launch/LaunchPlan.h"
 #include "launch/PlanParts.h"
 #include "platform/GameProcess.h"
@@ -128,7 +129,7 @@ TEST(LaunchPlanTest, HostCommandLines) {
          [](RoomChoices& c) { c.userMap = QStringLiteral("bloodbath.MAP"); }, false, true,
          " -pname RuvovUduvi -setup -map bloodbath.MAP", StartForm::Direct},
         {"layout 8 names no map", RoomKind::NBlood,
-         [](RoomChoices& c) { c.userMap = QStringLiteral("blood bath.map"); }, true, true,
+         [](RoomChoices& c) { c.userMap = QStringLiteral("bloodbath.map"); }, true, true,
          " -pname RuvovUduvi -nosetup -server 3 -port 23513", StartForm::Direct},
         {"alone, a team game is a plain Dukematch", RoomKind::hDuke,
          [](RoomChoices& c) {
@@ -484,16 +485,32 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
          "Cannot launch the game: the port \"+23515\" is not valid."},
         {"a map in another folder", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "../../evil.map"; },
-         "Cannot launch the game: the map name \"../../evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"../../evil.map\" is not valid: it is not a plain "
+         "file name of at most 255 bytes."},
         {"switches inside a map name", "NetDuke32",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "a.map -x evil.map"; },
-         "Cannot launch the game: the map name \"a.map -x evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"a.map -x evil.map\" is not valid: it holds a "
+         "blank, "
+         "where the games split their command line."},
         {"a map that reads as a switch", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "-x.map"; },
-         "Cannot launch the game: the map name \"-x.map\" is not valid."},
+         "Cannot launch the game: the map name \"-x.map\" is not valid: it starts with \"-\", "
+         "which "
+         "the games read as a switch."},
         {"a map with a drive", "NBlood",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "C:evil.map"; },
-         "Cannot launch the game: the map name \"C:evil.map\" is not valid."},
+         "Cannot launch the game: the map name \"C:evil.map\" is not valid: it is not a plain file "
+         "name of at most 255 bytes."},
+        {"a map name that splits the settings", "NBlood",
+         [](RoomSettings& s, QVector<MemberAddresses>&) { s[2].value = "a~b.map"; },
+         "Cannot launch the game: the map name \"a~b.map\" is not valid: it holds a \"~\", which "
+         "splits the room's settings."},
+        {"a map name beyond ASCII", "hDuke",
+         [](RoomSettings& s, QVector<MemberAddresses>&) {
+             s[2].value = QStringLiteral("k\u00f6ln.map");
+         },
+         "Cannot launch the game: the map name \"k\u00f6ln.map\" is not valid: it holds characters "
+         "that members would receive as \"?\"."},
         {"switches in the fraglimit", "hDuke",
          [](RoomSettings& s, QVector<MemberAddresses>&) { s[8].value = "5 -x"; },
          "Cannot launch the game: the fraglimit \"5 -x\" is not valid."},
@@ -513,7 +530,8 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
         EXPECT_EQ(result.refusal, QString::fromUtf8(c.refusal));
     }
 
-    // The host checks what its members reported, and a spaced map name it would pass on.
+    // The host checks what its members reported, and a spaced map name it would pass on, with
+    // or without members: one rule for every map a room offers.
     QVector<MemberAddresses> rows = threeRows();
     rows[1].udpPort = QStringLiteral("23514 -x");
     EXPECT_TRUE(
@@ -523,6 +541,58 @@ TEST(LaunchPlanTest, AnUnfitValueFromAnotherMachineBuildsNoPlanAndSaysWhy) {
     spaced.userMap = QStringLiteral("blood bath.map");
     EXPECT_TRUE(
         BuildHostPlan(RoomKind::NBlood, spaced, hostOnly(), exampleConfig(), true).refused());
+    EXPECT_TRUE(
+        BuildHostPlan(RoomKind::NBlood, spaced, threeRows(), exampleConfig(), true).refused());
+}
+
+// The player's "yang.txt" is set aside for the game and comes back byte for byte, over any the
+// game wrote; the compatibility line is written only when the file set aside has gone.
+TEST_F(LaunchPlanFilesTest, TheYangFileIsSetAsideAndComesBackAsItWas) {
+    const QByteArray own("the player's own\nno end of line \xff", 33);
+    const QString yang = sandboxPath(QStringLiteral("yang.txt"));
+    const QString aside = sandboxPath(QStringLiteral("yang.txt.quorvane"));
+    LaunchPlan plan;
+    plan.GameFolder = sandboxPath();
+    plan.SwapYangFile = true;
+    CompatibilityFileMark mark;
+
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    writeFile(QStringLiteral("yang.txt"), own);
+    GameLaunch first(plan, mark);
+    EXPECT_EQ(first.removeYangFile(), GameLaunch::YangRemoval::Removed);
+    EXPECT_FALSE(QFile::exists(yang));
+    EXPECT_TRUE(mark.isSet());
+    writeFile(QStringLiteral("yang.txt"), "the game's own");
+    first.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), own);
+    EXPECT_FALSE(QFile::exists(aside));
+    EXPECT_FALSE(mark.isSet());
+
+    // Set aside by a game that never gave it back (the program ended while it ran): the next
+    // game gives it back.
+    ASSERT_TRUE(QFile::rename(yang, aside));
+    GameLaunch second(plan, mark);
+    EXPECT_EQ(second.removeYangFile(), GameLaunch::YangRemoval::NotThere);
+    second.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), own);
+
+    // The file set aside has gone meanwhile: the compatibility line stands in for it.
+    GameLaunch third(plan, mark);
+    EXPECT_EQ(third.removeYangFile(), GameLaunch::YangRemoval::Removed);
+    ASSERT_TRUE(QFile::remove(aside));
+    third.restoreYangFile();
+    EXPECT_EQ(bytesOf(yang), QByteArray("yang.txt required for YANG compatibility.\r\n"));
+
+    // No file before the game: none after it.
+    ASSERT_TRUE(QFile::remove(yang));
+    GameLaunch fourth(plan, mark);
+    EXPECT_EQ(fourth.removeYangFile(), GameLaunch::YangRemoval::NotThere);
+    fourth.restoreYangFile();
+    EXPECT_FALSE(QFile::exists(yang));
+    EXPECT_FALSE(mark.isSet());
 }
 
 // A plan is what the game process needs as it stands: the game starts in its folder with the

@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kYang = QStringLiteral("yang.txt");
-const QByteArray kOwedYang = "yang.txt required for YANG compatibility.\r\n";
+// A player's own compatibility file, which must come back byte for byte.
+const QByteArray kPlayersYang("the player's own\r\nno end of line \xff", 34);
 
 QString settingsLine(const QStringList& pairs) {
     return QStringLiteral("RoomSettingsUpdate~%1~").arg(pairs.size() / 2) + pairs.join(u'~') + u'~';
@@ -83,6 +84,8 @@ class MemberLaunchTest : public SandboxTest {
         m_program = std::make_unique<Program>(
             ProgramOptions{sandboxPath("quorv.cfg"), sandboxPath(), {}}, m_dialogs);
         m_program->lobby().nickname().setText("Alice");
+        // The test database: the room log says nothing of a missing one.
+        room().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
         m_program->setHostMapFilePort(closed.serverPort());  // nothing is fetched
@@ -154,7 +157,7 @@ class MemberLaunchKindsTest : public MemberLaunchTest,
 TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     const MemberCase& c = GetParam();
     const QString folder = m_games.folder(c.game);
-    writeBytes(QDir(folder).filePath(kYang), "the user's own\r\n");
+    writeBytes(QDir(folder).filePath(kYang), kPlayersYang);
     joinReady(QString::fromLatin1(c.sourcePort), c.settings);
     HeldGame game = heldGame();
     QSignalSpy toFront(&room(), &WindowLogic::focusRequested);
@@ -187,8 +190,7 @@ TEST_P(MemberLaunchKindsTest, StartsTheMembersGameAndPutsTheFolderBackAfter) {
     EXPECT_TRUE(roomsListEnabled());
     EXPECT_EQ(toFront.count(), 1);
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(c.map))));
-    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)),
-              hDuke ? kOwedYang : QByteArray("the user's own\r\n"));
+    EXPECT_EQ(bytesOf(QDir(folder).filePath(kYang)), kPlayersYang);
     EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(" | ").toStdString();
 }
 
@@ -231,8 +233,38 @@ TEST_F(MemberLaunchTest, AnUnfitValueFromTheHostStartsNothing) {
     EXPECT_TRUE(roomsListEnabled());
     EXPECT_FALSE(m_program->memberLaunch().isUnderWay());
     EXPECT_FALSE(room().MemberGameRunning());
-    EXPECT_TRUE(room().isReady());  // nothing began, so the member is as it was
+    // No game will start: the host sees this member not ready.
+    EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    EXPECT_FALSE(room().isReady());
     EXPECT_FALSE(game.hasStarted());
+}
+
+TEST_F(MemberLaunchTest, APeerListThatCannotBeWrittenLeavesTheMemberNotReady) {
+    ASSERT_TRUE(QDir().mkpath(QDir(m_games.folder("hduke")).filePath("netlist.txt")));
+    joinReady("hDuke", hDukeSettingsLine("Dukematch (Spawn)"));
+    HeldGame game = heldGame();
+
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(waitForLaunchEnd());
+    EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    EXPECT_FALSE(room().isReady());
+    EXPECT_FALSE(game.hasStarted());
+}
+
+TEST_F(MemberLaunchTest, ASecondLaunchLineWhileTheGameRunsIsIgnoredAndSaidSo) {
+    joinReady("NetDuke32", netDuke32SettingsLine());
+    HeldGame game = heldGame();
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(game.waitForStart());
+    const qsizetype before = room().roomLog().lines().size();
+
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(waitUntil([&] { return room().roomLog().lines().size() > before; }));
+    EXPECT_EQ(room().roomLog().lastLine(),
+              "The host asked to launch again; ignored, since your game is still running.");
+    EXPECT_TRUE(m_program->memberLaunch().isUnderWay());  // the first game's launch goes on
+    game.release();
+    ASSERT_TRUE(waitForLaunchEnd());
 }
 
 TEST_F(MemberLaunchTest, ARefusedStartSaysWhyAndGivesTheButtonBack) {

@@ -51,6 +51,18 @@ TEST(CountryLookupTest, FindsCountriesOfIPv4AndIPv6Addresses) {
                                   });
 }
 
+TEST(CountryLookupTest, LocalNetworkAddressesAreToldApart) {
+    for (const char* lan :
+         {"10.0.0.2", "172.16.0.1", "172.31.255.255", "192.168.1.5", "127.0.0.1", "169.254.3.4",
+          "::1", "fe80::1", "fd12:3456::1", "::ffff:192.168.0.9"}) {
+        EXPECT_TRUE(isLanAddress(QString::fromLatin1(lan))) << lan;
+    }
+    for (const char* other : {"172.32.0.1", "11.0.0.1", "192.169.0.1", "89.160.20.115",
+                              "2001:218::1", " ", "", "localhost", " 10.0.0.2"}) {
+        EXPECT_FALSE(isLanAddress(QString::fromLatin1(other))) << other;
+    }
+}
+
 TEST(CountryLookupTest, OnlyNumericAddressesAreLookedUp) {
     // Checked before the file is opened, so a missing database does not hide them.
     for (const QString& database : {kTestCountries, QStringLiteral("/nonexistent.mmdb")}) {

@@ -3,9 +3,11 @@
 #include "location/CountryPass.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvane::testing {
@@ -57,21 +59,49 @@ TEST_F(CountryPassTest, RowsFoundInTheTableAreShownUpToTheFirstThatEndsThePass) 
                             QStringLiteral("2001:218::1"),
                             QStringLiteral(" "),
                             QStringLiteral("89.160.20.115")};
-    const std::vector<Shown> shown =
+    std::vector<Shown> shown =
         runPass({sandboxPath(QStringLiteral("GeoLite2-Country.mmdb")), kTestCountries});
-    ASSERT_EQ(shown.size(), 2u);
+    std::sort(shown.begin(), shown.end(),
+              [](const Shown& a, const Shown& b) { return a.position < b.position; });
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].position, 0);
     EXPECT_EQ(shown[0].address, QStringLiteral("2.125.160.216"));
     EXPECT_EQ(shown[0].location,
               QStringLiteral("United Kingdom of Great Britain and Northern Ireland"));
     EXPECT_EQ(shown[0].flagImage, CountryTable::find(u"GB")->flagImage);
-    EXPECT_EQ(shown[1].position, 3);
-    EXPECT_EQ(shown[1].location, QStringLiteral("Japan"));
+    // A private address is nowhere in the world but on the local network.
+    EXPECT_EQ(shown[1].position, 1);
+    EXPECT_EQ(shown[1].location, QStringLiteral("LAN"));
+    EXPECT_EQ(shown[1].flagImage, CountryTable::kNoFlag);
+    EXPECT_EQ(shown[2].position, 3);
+    EXPECT_EQ(shown[2].location, QStringLiteral("Japan"));
 }
 
-TEST_F(CountryPassTest, WithoutADatabaseOrRowsNothingIsShown) {
-    m_addressesAfterWait = {QStringLiteral("2.125.160.216")};
-    EXPECT_TRUE(runPass({sandboxPath(QStringLiteral("GeoLite2-Country.mmdb"))}).empty());
+// Without a database only the local network's addresses are placed, and the pass says where a
+// database would go.
+TEST_F(CountryPassTest, WithoutADatabaseOnlyLanRowsAreShownAndThePassSaysWhereItGoes) {
+    m_addressesAfterWait = {QStringLiteral("2.125.160.216"), QStringLiteral("127.0.0.1"),
+                            QStringLiteral(" "), QStringLiteral("10.1.2.3")};
+    QStringList missing;
+    const QString absent = sandboxPath(QStringLiteral("GeoLite2-Country.mmdb"));
+    {
+        CountryPass pass({absent}, [this] { return m_addressesAfterWait; });
+        QObject::connect(&pass, &CountryPass::databaseMissing,
+                         [&](const QString& line) { missing << line; });
+        std::vector<int> positions;
+        QObject::connect(&pass, &CountryPass::located,
+                         [&](const LocatedRow& row) { positions.push_back(row.position); });
+        bool finished = false;
+        QObject::connect(&pass, &CountryPass::finished, [&] { finished = true; });
+        pass.start();
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_EQ(positions, std::vector<int>{1});  // the blank ends the pass before 10.1.2.3
+    }
+    EXPECT_EQ(missing, QStringList{QStringLiteral("No country database was found: put "
+                                                  "\"GeoLite2-Country.mmdb\" in \"%1\" to see the "
+                                                  "countries of the people in a room.")
+                                       .arg(QDir::toNativeSeparators(sandboxPath()))});
+
     m_addressesAfterWait = {};
     EXPECT_TRUE(runPass({kTestCountries}).empty());
 }

@@ -18,6 +18,9 @@ class MapFileServerTest : public MapTransferTest {
     std::unique_ptr<MapFileServer> makeServer(RoomSettings* settings, MessageLog* log) {
         auto server =
             std::make_unique<MapFileServer>(*m_hostConfig, *log, [settings] { return *settings; });
+        server->setPeerName([](const QString& address) {
+            return address == QLatin1String("127.0.0.1") ? QStringLiteral("Ann") : QString();
+        });
         EXPECT_TRUE(server->start(0));
         return server;
     }
@@ -50,25 +53,25 @@ TEST_F(MapFileServerTest, AnswersOnlyTheRequestForTheRoomsGameAndABareDotMapName
          QStringLiteral("dm1.map"),
          QStringLiteral("RequestFile"),
          length1234 + map,
-         {sent + QStringLiteral("dm1.map")}},
+         {sent + QStringLiteral("dm1.map"), QStringLiteral("Sent dm1.map to Ann.")}},
         {"blood map",
          blood,
          QStringLiteral("dm1.map"),
          QStringLiteral("NBloodRequestFile"),
          length1234 + map,
-         {sent + QStringLiteral("dm1.map")}},
+         {sent + QStringLiteral("dm1.map"), QStringLiteral("Sent dm1.map to Ann.")}},
         {"zero bytes",
          duke,
          QStringLiteral("empty.map"),
          QStringLiteral("RequestFile"),
          QByteArray(8, '\0'),
-         {sent + QStringLiteral("empty.map")}},
+         {sent + QStringLiteral("empty.map"), QStringLiteral("Sent empty.map to Ann.")}},
         {"capital extension",
          duke,
          QStringLiteral("BIG.MAP"),
          QStringLiteral("RequestFile"),
          encodeMapLength(4) + "caps",
-         {sent + QStringLiteral("BIG.MAP")}},
+         {sent + QStringLiteral("BIG.MAP"), QStringLiteral("Sent BIG.MAP to Ann.")}},
         {"wrong game", blood, QStringLiteral("dm1.map"), QStringLiteral("RequestFile"), {}, {}},
         {"other game",
          QStringLiteral("Shadow Warrior"),
@@ -149,7 +152,9 @@ TEST_F(MapFileServerTest, ServesMembersSideBySideSoOneThatNeverClosesBlocksNobod
     EXPECT_EQ(first.received, whole);
     EXPECT_EQ(second.received, whole);
     EXPECT_EQ(lingering.socket.state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(m_hostLog.lines().size(), 3);
+    // Each request is logged as the design has it, and each map sent names who got it.
+    EXPECT_EQ(m_hostLog.lines().size(), 6);
+    EXPECT_EQ(m_hostLog.lines().count(QStringLiteral("Sent dm1.map to Ann.")), 3);
 
     first.socket.disconnectFromHost();
     EXPECT_TRUE(waitUntil([&] { return server->connectionCount() == 2; }));

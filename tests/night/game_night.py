@@ -37,7 +37,6 @@ NAMESPACE_PREFIX = "qvnight"
 
 ROOM_NAME = "Friday night frags"
 MAP = "quorvnight.map"
-YANG_RESTORED = b"yang.txt required for YANG compatibility."
 LOST_CONNECTION = "You have lost the connection to the Room."
 READY, NOT_READY = 0, 1  # the members lists' ready-state icons
 
@@ -653,8 +652,8 @@ class Night:
                  lambda d: str(d["host"]["members"]["images"]))
         for player in PLAYERS:
             yang = read(os.path.join(player.game_folder, "yang.txt"))
-            self.expect(yang.rstrip(b"\r\n") == YANG_RESTORED,
-                        "%s's yang.txt after the game: %r" % (player.role, yang))
+            self.expect(yang == b"%s's own yang settings\r\n" % player.nickname.encode(),
+                        "%s's own yang.txt back after the game: %r" % (player.role, yang))
             self.expect(not os.path.exists(os.path.join(player.game_folder, MAP)),
                         "%s's map copy is gone from the game folder" % player.role)
             self.expect(read(os.path.join(player.usermaps, MAP)) == self.map_bytes,

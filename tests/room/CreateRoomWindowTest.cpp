@@ -185,14 +185,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CreateRoomShapeTest,
 TEST_F(CreateRoomWindowTest, TheUserMapListOffersTheFolderMapsThatCanTravel) {
     writeCompleteSetups();
     QDir maps(dukeMaps());
-    for (const char* name : {"dukedc.map", "ROCK.MAP", "notes.txt", "x~y.map", "caf\xc3\xa9.map"}) {
+    for (const char* name : {"dukedc.map", "ROCK.MAP", "notes.txt", "x~y.map", "caf\xc3\xa9.map",
+                             "my map.map", "-dm.map"}) {
         writeFile(QStringLiteral("duke-maps/") + QString::fromUtf8(name), "map");
     }
     ASSERT_TRUE(maps.mkdir(QStringLiteral("folder.map")));
     writeFile(QStringLiteral("blood-maps/cryptic.map"), "map");
+    const qsizetype logBefore = m_program->lobby().log().lines().size();
 
+    // Only what a launch accepts is offered; what is left out is named once, with the reason.
     window().chooseCreateRoom(RoomKind::hDuke);
     EXPECT_EQ(sorted(window().userMap().entries()), (QStringList{"ROCK.MAP", "dukedc.map"}));
+    closeByCloseBox();
+    window().chooseCreateRoom(RoomKind::hDuke);
+    EXPECT_EQ(sorted(window().userMap().entries()), (QStringList{"ROCK.MAP", "dukedc.map"}));
+    EXPECT_EQ(sorted(m_program->lobby().log().lines().mid(logBefore)),
+              (QStringList{
+                  "The user map \"-dm.map\" is not offered for rooms: it starts with \"-\", "
+                  "which the games read as a switch.",
+                  QString::fromUtf8("The user map \"caf\xc3\xa9.map\" is not offered for rooms: it "
+                                    "holds characters that members would receive as \"?\"."),
+                  "The user map \"my map.map\" is not offered for rooms: it holds a blank, where "
+                  "the games split their command line.",
+                  "The user map \"x~y.map\" is not offered for rooms: it holds a \"~\", which "
+                  "splits the room's settings."}));
     EXPECT_EQ(window().userMap().chosen(), -1);
     EXPECT_EQ(window().userMap().text(), "None");
     window().userMapBox().userToggle(true);

@@ -9,6 +9,7 @@
 #include "room/RoomServer.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -180,9 +181,29 @@ TEST_F(HostRoomPingsTest, ALoopbackMemberIsMeasuredByEchoOrByTheProbe) {
     }
 }
 
+// Without a country database the room log says once where to put one, however many passes
+// and rooms follow.
+TEST_F(HostRoomPingsTest, AMissingDatabaseIsToldOnce) {
+    const QString folder = QDir::temp().filePath(QStringLiteral("no-such-quorvane-folder"));
+    HostRoomPings pings(m_members, m_server, {QDir(folder).filePath("GeoLite2-Country.mmdb")},
+                        QList<Kind>{});
+    QStringList told;
+    QObject::connect(&pings, &HostRoomPings::countryDatabaseMissing,
+                     [&](const QString& line) { told << line; });
+    int passes = 0;
+    QObject::connect(&pings, &HostRoomPings::countryPassFinished, &pings, [&] { ++passes; });
+    for (int pass = 1; pass <= 3; ++pass) {
+        pings.HostRoomGetCountryList();
+        ASSERT_TRUE(waitUntil([&] { return passes == pass; }));
+        pings.stop();  // as a room closes
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(folder))) << told[0].toStdString();
+}
+
 TEST_F(HostRoomPingsTest, CountryPassesFillTheRowsFoundUpToTheFirstThatIsNoAddress) {
     HostRoomPings pings(m_members, m_server, {kTestCountries}, QList<Kind>{});
-    join(QStringLiteral("Ann"));  // 127.0.0.1: no record
+    join(QStringLiteral("Ann"));  // 127.0.0.1: the local network
     join(QStringLiteral("Bob"));
     m_members.setCell(2, membercol::kRemoteIps, QStringLiteral("2001:218::1"));
     int passes = 0;
@@ -202,7 +223,7 @@ TEST_F(HostRoomPingsTest, CountryPassesFillTheRowsFoundUpToTheFirstThatIsNoAddre
     ASSERT_TRUE(passOver());
     EXPECT_EQ(locationOf(0), QStringLiteral("Sweden"));
     EXPECT_EQ(flagOf(0), CountryTable::find(u"SE")->flagImage);
-    EXPECT_EQ(locationOf(1), QString());
+    EXPECT_EQ(locationOf(1), QStringLiteral("LAN"));  // a member on loopback
     EXPECT_EQ(flagOf(1), Table::kNoImage);
     EXPECT_EQ(locationOf(2), QStringLiteral("Japan"));
     EXPECT_EQ(flagOf(2), CountryTable::find(u"JP")->flagImage);

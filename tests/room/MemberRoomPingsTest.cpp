@@ -161,13 +161,13 @@ TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress)
     QObject::connect(&m_window->pings(), &MemberRoomPings::countryPassFinished, &m_window->pings(),
                      [&] { ++passes; });
 
-    // Sweden, a loopback address without a record, Japan.
+    // Sweden, a loopback address (on the local network, with no flag), Japan.
     hostLists({QStringLiteral("89.160.20.115"), QStringLiteral("127.0.0.1"),
                QStringLiteral("2001:218::1")});
     ASSERT_TRUE(waitUntil([&] { return passes > 0; }));
     EXPECT_EQ(locationOf(0), QStringLiteral("Sweden"));
     EXPECT_EQ(flagOf(0), CountryTable::find(u"SE")->flagImage);
-    EXPECT_EQ(locationOf(1), QString());
+    EXPECT_EQ(locationOf(1), QStringLiteral("LAN"));
     EXPECT_EQ(flagOf(1), Table::kNoImage);
     EXPECT_EQ(locationOf(2), QStringLiteral("Japan"));
     EXPECT_EQ(flagOf(2), CountryTable::find(u"JP")->flagImage);
@@ -179,6 +179,36 @@ TEST_F(MemberRoomPingsTest, EachNewListIsLookedUpUpToTheFirstRowThatIsNoAddress)
     ASSERT_TRUE(waitUntil([&] { return passes > before; }));
     EXPECT_EQ(locationOf(1), QString());
     EXPECT_EQ(flagOf(1), Table::kNoImage);
+}
+
+// The host sends a whole new list after every Ready or team change: people whose address did
+// not change keep their readings, and only a changed address starts again from "N/A".
+TEST_F(MemberRoomPingsTest, ANewListKeepsTheReadingsOfPeopleWhoseAddressDidNotChange) {
+    const QStringList addresses = {QStringLiteral("198.51.100.1"), QStringLiteral("203.0.113.7"),
+                                   QStringLiteral("198.51.100.20")};
+    hostLists(addresses);
+    markPings();
+    members().setCell(1, membercol::kLocation, QStringLiteral("Sweden"));
+    members().setCellImage(1, membercol::kLocation, CountryTable::find(u"SE")->flagImage);
+
+    const auto listWith = [&](const QString& thirdAddress, bool secondReady) {
+        return memberListLine(
+            {memberRowText(true, "P0", "Linux 64 bit ", addresses[0], "10.0.0.2", " ", "50000"),
+             memberRowText(secondReady, "P1", "Linux 64 bit ", addresses[1], "10.0.0.2", "Team 1",
+                           "50001"),
+             memberRowText(false, "P2", "Linux 64 bit ", thirdAddress, "10.0.0.2", " ", "50002")});
+    };
+    m_host.send(listWith(addresses[2], true));  // P1 is ready and has chosen a team
+    ASSERT_TRUE(waitUntil([&] { return members().image(1) == MemberTable::kReadyIcon; }));
+    EXPECT_EQ((QStringList{pingOf(0), pingOf(1), pingOf(2)}),
+              (QStringList{kMarker, kMarker, kMarker}));
+    EXPECT_EQ(locationOf(1), QStringLiteral("Sweden"));
+    EXPECT_EQ(flagOf(1), CountryTable::find(u"SE")->flagImage);
+
+    m_host.send(listWith(QStringLiteral("192.0.2.9"), false));  // P2 is somewhere else now
+    ASSERT_TRUE(waitUntil([&] { return members().image(1) == MemberTable::kNotReadyIcon; }));
+    EXPECT_EQ((QStringList{pingOf(0), pingOf(1), pingOf(2)}),
+              (QStringList{kMarker, kMarker, kNotAvailable}));
 }
 
 TEST_F(MemberRoomPingsTest, LookupsOutWhenTheWindowClosesLandInNoLaterRoom) {

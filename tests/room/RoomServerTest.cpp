@@ -6,6 +6,7 @@
 #include "room/RoomServer.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -90,6 +91,7 @@ class RoomServerTest : public ::testing::Test {
         EXPECT_TRUE(waitUntil([&] { return m_relistings > relistings; }));
         EXPECT_TRUE(member->waitFor(
             [&] { return !member->linesOf(QStringLiteral("UserRoomSettingsUpdate")).isEmpty(); }));
+        EXPECT_TRUE(m_log.removeOne(nickname + QStringLiteral(" joined the room.")));
         return member;
     }
 
@@ -140,7 +142,22 @@ TEST_F(RoomServerTest, AJoinIsAnsweredWithTheSettingsItsPortAndTheMemberList) {
     ann->send(QStringLiteral("ClientSentGetGameType"));
     ASSERT_TRUE(ann->waitForLines(5));
     EXPECT_EQ(ann->lines().at(4), QStringLiteral("YourGameTypeIs~NBlood~"));
-    EXPECT_TRUE(m_log.isEmpty()) << m_log.join(u'\n').toStdString();
+    // The host's log names who came, and nothing else.
+    EXPECT_EQ(m_log, QStringList{QStringLiteral("Ann joined the room.")});
+}
+
+// At the real pace the listing refresh waits its whole two seconds after a join, never less.
+TEST_F(RoomServerTest, TheListingRefreshWaitsItsWholeTime) {
+    timing::setTimeScaleForTests(1.0);
+    openRoom(8);
+    QElapsedTimer clock;
+    qint64 refreshedAt = -1;
+    QObject::connect(&m_server, &RoomServer::listingRefreshed, &m_server,
+                     [&] { refreshedAt = clock.elapsed(); });
+    clock.start();
+    auto ann = connectMember(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return refreshedAt >= 0; }, std::chrono::seconds(5)));
+    EXPECT_GE(refreshedAt, timing::kListingRefresh.count());
 }
 
 TEST_F(RoomServerTest, AFullRoomTellsTheNewcomerAndClosesItWithoutARow) {
@@ -253,29 +270,38 @@ TEST_F(RoomServerTest, ChatIsRelayedToEveryMemberTheSenderIncluded) {
     EXPECT_EQ(m_log.size(), 2);
 }
 
-TEST_F(RoomServerTest, ChatFromOneAddressIsRateLimited) {
+// Players behind one router share an address: each member connection has a burst of its own,
+// and a member whose lines are dropped is told so once, whatever else it floods.
+TEST_F(RoomServerTest, ChatIsRateLimitedPerMemberAndTheFloodIsToldOnce) {
     RoomServerLimits limits;
     limits.chatRate = 0.001;
     limits.chatBurst = 3;
     openRoom(8, limits);
     auto ann = join(QStringLiteral("Ann"));
     auto bob = join(QStringLiteral("Bob"));
-    const auto answered = [](ScriptedRoomMember& member) {
+    const auto answered = [](ScriptedRoomMember& member, int answers) {
         return member.waitFor(
-            [&] { return member.linesOf(QStringLiteral("YourRemotePortIs")).size() == 2; });
+            [&] { return member.linesOf(QStringLiteral("YourRemotePortIs")).size() == answers; });
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ann->send(QStringLiteral("RoomChat~Ann~%1").arg(i));
     }
     ann->send(QStringLiteral("ClientRequestsRemotePort"));
-    ASSERT_TRUE(answered(*ann));
-    // Both come from 127.0.0.1, so Bob's line counts against the same burst.
+    ASSERT_TRUE(answered(*ann, 2));
+    // Both come from 127.0.0.1; Bob's line is his own.
     bob->send(QStringLiteral("RoomChat~Bob~me too"));
     bob->send(QStringLiteral("ClientRequestsRemotePort"));
-    ASSERT_TRUE(answered(*bob));
+    ASSERT_TRUE(answered(*bob, 2));
+    ASSERT_TRUE(ann->waitFor([&] { return ann->linesOf(QStringLiteral("RoomChat")).size() == 5; }));
     EXPECT_EQ(m_log, (QStringList{QStringLiteral("Ann: 0"), QStringLiteral("Ann: 1"),
-                                  QStringLiteral("Ann: 2")}));
-    EXPECT_EQ(bob->linesOf(QStringLiteral("RoomChat")).size(), 3);
+                                  QStringLiteral("Ann: 2"), QStringLiteral("Bob: me too")}));
+    const QString notice =
+        QStringLiteral("RoomChat~Host~") +
+        QString::fromLatin1(RoomServer::kChatTooFast.data(), RoomServer::kChatTooFast.size());
+    EXPECT_EQ(ann->linesOf(QStringLiteral("RoomChat")),
+              (QStringList{"RoomChat~Ann~0", "RoomChat~Ann~1", "RoomChat~Ann~2", notice,
+                           "RoomChat~Bob~me too"}));
+    EXPECT_FALSE(bob->linesOf(QStringLiteral("RoomChat")).contains(notice));
 }
 
 TEST_F(RoomServerTest, ADepartureRemovesTheRowAndTheRoomIsRelistedWithTheNewCount) {

@@ -29,6 +29,8 @@ class RoomServerWindowFixture : public CreateRoomFixture {
         timing::setTimeScaleForTests(0.2);
         m_program->networkingWindow().nicknameField().userEdit(QStringLiteral("Host"));
         host().setMapFilePort(0);  // any free port
+        // The test database: the room logs say nothing of a missing one.
+        host().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     }
     void TearDown() override {
         m_members.clear();

@@ -8,6 +8,7 @@
 #include "location/PingText.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
+#include "room/RoomChatText.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -93,10 +94,13 @@ TEST_F(RoomServerWindowTest, SignedOutTheRoomAsksForALoginAndListsOnceSignedIn) 
     EXPECT_EQ(roomLines(), (QStringList{advertised("1/8"), kRemoteIpRequest}));
 }
 
-TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillListsTheRoom) {
+// Nobody could join a room whose port could not be opened: it is not listed, and the log says
+// so, whatever the host or the room's changes ask for.
+TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndIsNotListed) {
     signIn();
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::Any, 0));
+    const QString notAdvertised = QString::fromLatin1(RoomServerWindow::kNotAdvertised);
     for (const QString& portText :
          {QString::number(occupant.serverPort()), QString(), QStringLiteral("70000"),
           QStringLiteral("0"), QStringLiteral("85a1")}) {
@@ -107,19 +111,23 @@ TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndStillLis
         m_master.clearLines();
         window().pressCreateRoom();
 
-        EXPECT_EQ(host().log().lines(), hostingFailure(portText));
+        EXPECT_EQ(host().log().lines(), hostingFailure(portText) + QStringList{notAdvertised});
         EXPECT_TRUE(host().isShown());
         EXPECT_FALSE(host().server().isListening());
-        EXPECT_TRUE(waitUntil([&] {
-            return !roomLines()
-                        .filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~")))
-                        .isEmpty();
-        }));
+        host().pressAdvertise();
+        EXPECT_EQ(host().log().lastLine(), notAdvertised);
+        host().requestListingUpdate();
+        pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingUpdateGap) * 2));
+        EXPECT_EQ(roomLines().filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~"))),
+                  QStringList{});
+        EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
         ASSERT_TRUE(host().reportCloseRequested());
     }
 }
 
-TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCount) {
+// The master server replaces a host's listing in place, so a change sends the new listing and
+// never withdraws the room: other lobbies never find it missing.
+TEST_F(RoomServerWindowTest, EveryChangeOfMembershipSendsTheListingAnewWithItsNewCount) {
     signIn();
     createRoom(RoomKind::hDuke);
     ASSERT_TRUE(waitForRoomLines(3));
@@ -135,18 +143,51 @@ TEST_F(RoomServerWindowTest, EveryChangeOfMembershipRelistsTheRoomWithItsNewCoun
     EXPECT_EQ(host().members().cell(1, membercol::kNicknames), "Ann");
     EXPECT_EQ(lookups.count(), 1);  // the newcomer's country
     EXPECT_EQ(host().members().cell(1, membercol::kRemotePort), ann.port());
-    ASSERT_TRUE(waitForRoomLines(4));
-    EXPECT_EQ(roomLines(),
-              (QStringList{kStop, advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
+    EXPECT_EQ(host().log().lastLine(), "Ann joined the room.");
+    ASSERT_TRUE(waitForRoomLines(3));
+    EXPECT_EQ(roomLines(), (QStringList{advertised("2/8"), kRemoteIpRequest, kRemoteIpRequest}));
     EXPECT_EQ(settingsValues().at(3), "2/8");
     EXPECT_EQ(host().advertiseButton().caption(), "Stop Advertising");
 
     m_master.clearLines();
     ann.close();
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 1; }));
-    ASSERT_TRUE(waitForRoomLines(2));
-    EXPECT_EQ(roomLines().mid(0, 2), (QStringList{kStop, advertised("1/8")}));
+    EXPECT_EQ(host().log().lastLine(), "Ann left the room.");
+    ASSERT_TRUE(waitForRoomLines(1));
+    EXPECT_EQ(roomLines().first(), advertised("1/8"));
     EXPECT_EQ(settingsValues().at(3), "1/8");
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 2));
+    EXPECT_FALSE(m_master.lines().contains(kStop));
+}
+
+// However fast the room changes, the master server gets at most one listing a second, and the
+// one that waited carries the room as it stands when it goes.
+TEST_F(RoomServerWindowTest, ListingUpdatesAreCoalescedToOneAGap) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    ASSERT_TRUE(waitForRoomLines(3));
+    const auto gap = std::chrono::milliseconds(timing::scaled(timing::kListingUpdateGap));
+    pumpEvents(gap);  // the opening's listing is more than a gap ago
+    m_master.clearLines();
+    const auto listings = [&] {
+        return roomLines().filter(QRegularExpression(QStringLiteral("^AdvertiseRoom~")));
+    };
+
+    host().requestListingUpdate();
+    host().requestListingUpdate();
+    ASSERT_TRUE(waitUntil([&] { return listings().size() == 1; }));
+    host().members().addMember({QStringLiteral("Ann"), QStringLiteral("Linux"),
+                                QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.2"),
+                                QStringLiteral(" "), QStringLiteral("4000"),
+                                QStringLiteral("23513")});
+    host().requestListingUpdate();
+    host().requestListingUpdate();
+    pumpEvents(gap / 2);
+    EXPECT_EQ(listings().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return listings().size() == 2; }));
+    EXPECT_EQ(listings().last(), advertised("2/8"));
+    pumpEvents(gap * 2);
+    EXPECT_EQ(listings().size(), 2);
 }
 
 TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheRoomIsOpen) {
@@ -174,8 +215,7 @@ TEST_F(RoomServerWindowTest, TheAddressTheMasterSeesGoesIntoTheHostsRowWhileTheR
 TEST_F(RoomServerWindowTest, TheHostsAddressAndAJoinBringCountriesAndTheProbeTimerPings) {
     signIn();
     createRoom(RoomKind::hDuke);
-    host().pings().setCountryDatabaseCandidates(
-        {QStringLiteral(QUORVANE_TEST_COUNTRIES)});
+    host().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
     m_master.sendLine(QStringLiteral("YourRemoteIP~89.160.20.115"));
@@ -215,7 +255,7 @@ TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndF
     EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main width"), "700");
     EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, false, true}));
     // Nothing of the closed room fires later.
-    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kReadvertise) * 2));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 3));
     EXPECT_EQ(roomLines().filter(QStringLiteral("Advertis")), QStringList{kStop});
 
     // The next room opens at the saved size; a bad width keeps the height it read first.
@@ -250,13 +290,23 @@ TEST_F(RoomServerWindowTest, HostChatGoesToEveryMemberAndIntoTheLogOnce) {
 
     ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 2; }));
+    // The host's log shows the line as the members read it: cut at the "~", beyond ASCII as
+    // "?"; the first such line brings one hint.
+    const qsizetype before = host().log().lines().size();
     host().chatEntry().userEdit(QStringLiteral("gl hf ~ all"));
     host().pressSend();
-    EXPECT_EQ(host().log().lastLine(), "Host: gl hf ~ all");
+    host().chatEntry().userEdit(QStringLiteral("gr\u00fc\u00dfe"));
+    host().pressSend();
+    host().chatEntry().userEdit(QStringLiteral("plain"));
+    host().pressSend();
+    EXPECT_EQ(host().log().lines().mid(before),
+              (QStringList{"Host: gl hf ", QString::fromLatin1(kChatTextHint), "Host: gr??e",
+                           "Host: plain"}));
     EXPECT_EQ(host().chatEntry().text(), "");
-    EXPECT_TRUE(ann.waitFor([&] { return !ann.linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
-    EXPECT_EQ(ann.linesOf(QStringLiteral("RoomChat")),
-              QStringList{QStringLiteral("RoomChat~Host~gl hf ~ all")});
+    EXPECT_TRUE(ann.waitFor([&] { return ann.linesOf(QStringLiteral("RoomChat")).size() == 3; }));
+    EXPECT_EQ(
+        ann.linesOf(QStringLiteral("RoomChat")),
+        (QStringList{"RoomChat~Host~gl hf ~ all", "RoomChat~Host~gr??e", "RoomChat~Host~plain"}));
 }
 
 TEST_F(RoomServerWindowTest, AListedRoomIsListedAnewAfterTheLobbyReconnectsByItself) {

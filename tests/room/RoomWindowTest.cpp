@@ -7,6 +7,7 @@
 #include "fakes/ScriptedRoomHost.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
+#include "room/RoomChatText.h"
 #include "room/RoomWindow.h"
 #include "support/TestSupport.h"
 
@@ -188,6 +189,13 @@ TEST_F(RoomWindowTest, OwnChatLineAppearsOnlyWhenRelayedBack) {
     ASSERT_TRUE(m_host.waitForLine("RoomChat~Alice~hi~there <b>all</b>"));
     EXPECT_TRUE(m_window->chatEntry().text().isEmpty());
     EXPECT_EQ(m_window->roomLog().lines().filter("Alice:").size(), 0);
+    // The "~" cuts the line for everybody: the member is told how, once.
+    const QString hint = QString::fromLatin1(kChatTextHint);
+    EXPECT_EQ(m_window->roomLog().lastLine(), hint);
+    m_window->chatEntry().userEdit(QStringLiteral("caf\u00e9"));
+    m_window->pressSend();
+    ASSERT_TRUE(m_host.waitForLine("RoomChat~Alice~caf?"));
+    EXPECT_EQ(m_window->roomLog().lines().count(hint), 1);
 
     hostSays({"RoomChat~Alice~hi", "PingPong", "SomethingNew~1~2"});
     EXPECT_EQ(m_window->roomLog().lines().filter("Alice:"), QStringList{"Alice: hi"});
@@ -198,7 +206,7 @@ TEST_F(RoomWindowTest, OwnChatLineAppearsOnlyWhenRelayedBack) {
     m_window->pressSend();
     EXPECT_EQ(m_window->chatEntry().text(), overlong);
     hostSays({});
-    EXPECT_EQ(m_host.lines().filter("RoomChat").size(), 1);
+    EXPECT_EQ(m_host.lines().filter("RoomChat").size(), 2);
 }
 
 TEST_F(RoomWindowTest, FullRoomClosesThenSaysSoWithoutLostConnection) {

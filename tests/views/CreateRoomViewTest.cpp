@@ -1,6 +1,7 @@
 #include "views/CreateRoomView.h"
 
 #include "room/CreateRoomFixture.h"
+#include "room/RoomNameAlphabet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +43,8 @@ TEST_F(CreateRoomViewTest, RoomNameAndPasswordTakeOnlyTypedCharactersOfTheirAlph
         EXPECT_EQ(field->text(), "Dukes room (1)[a]{b}/.:@_-");
         EXPECT_EQ(field->contextMenuPolicy(), Qt::NoContextMenu);
         EXPECT_FALSE(field->acceptDrops());
+        // The field says which characters it drops.
+        EXPECT_EQ(field->toolTip(), QString::fromLatin1(kRoomNameAlphabetHint));
     }
     EXPECT_EQ(window().roomName().text(), "Dukes room (1)[a]{b}/.:@_-");
     EXPECT_EQ(window().password().text(), "Dukes room (1)[a]{b}/.:@_-");
