@@ -36,8 +36,8 @@ struct ProgramOptions {
     QString workingFolder;  // made the working directory at start-up; empty: left alone
     QStringList arguments;  // the command line after the program's name, as the lobby reads it
     // The command line's choice of servers; quorv.cfg's keys and the built-in addresses follow.
-    ServerChoiceInputs servers;
-    QStringList argumentProblems;  // lines for the log: options given without their values
+    ServerChoiceInputs servers{};
+    QStringList argumentProblems{};  // lines for the log: options given without their values
     // Opens the ports on the router at start-up; null: there is none to ask (tests, unless they
     // bring their own).
     platform::PortMapper* portMapper = nullptr;
