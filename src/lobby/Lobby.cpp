@@ -159,6 +159,11 @@ void Lobby::pressConnect(std::function<void()> finished) {
     if (m_link.isConnecting()) {
         return;  // the attempt under way answers this press too
     }
+    if (m_linkDown) {
+        // A press while the link is down is the retry, now: the minute's wait is not owed.
+        m_reconnect.stop();
+        m_reconnecting = true;
+    }
     // Held off while the attempt runs, so a second press cannot start a second attempt.
     m_connectWasEnabled = m_connect.isEnabled();
     m_connect.setEnabled(false);
@@ -177,6 +182,7 @@ void Lobby::linkConnected() {
     if (m_getRoomsList.isEnabled()) {
         pressGetRoomsList();
     }
+    m_linkDown = false;
     if (m_reconnecting) {
         m_reconnecting = false;
         m_reconnect.stop();
@@ -193,6 +199,9 @@ void Lobby::linkConnectFailed(const QString& error) {
         m_log.append(QString());
         m_log.append(kConnectionError + error);
         m_log.append(QStringLiteral("Trying again in 1 minutes."));
+        if (!m_reconnect.isActive()) {
+            m_reconnect.start(timing::scaled(timing::kReconnect));
+        }
     } else {
         m_log.append(kConnectionError + error);
     }
@@ -211,11 +220,14 @@ void Lobby::linkLost() {
     if (m_linkReleased) {
         return;
     }
-    // Shown at once, so nobody chats into a dead link or reads a stale users list for a minute.
+    // Shown at once, so nobody chats into a dead link or reads stale lists for a minute.
     m_log.append(
         QStringLiteral("The connection to the Master Server was lost; reconnecting in 1 minute."));
-    clearUsers();
+    m_linkDown = true;
+    clearLists();
     m_clientsConnected.setText(QStringLiteral("0"));
+    // The player need not wait for the timer: Connect retries at once.
+    m_connect.setEnabled(true);
     // Players expect the lobby to come back by itself after the server or the network dropped.
     if (!m_reconnect.isActive()) {
         m_reconnect.start(timing::scaled(timing::kReconnect));
@@ -223,9 +235,9 @@ void Lobby::linkLost() {
 }
 
 void Lobby::ReconnectToServer() {
-    clearUsers();
+    clearLists();
+    // The loss itself was reported when it happened; each retry only says that it tries.
     m_log.append(QString());
-    m_log.append(QStringLiteral("You have lost the connection to the Master Server."));
     m_log.append(QStringLiteral("Trying to reconnect to the server now."));
     m_link.close();
     m_reconnecting = true;
@@ -370,6 +382,11 @@ void Lobby::applyUserList(const QString& line) {
     } else {
         ClientTimedUpdatedUserListToPreventInvUsers(line);
     }
+}
+
+void Lobby::clearLists() {
+    clearUsers();
+    m_rooms.clear();
 }
 
 void Lobby::clearUsers() {

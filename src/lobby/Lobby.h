@@ -101,6 +101,7 @@ class Lobby : public QObject {
     void applyUserList(const QString& line);
     void endUserListBurst();
     void clearUsers();
+    void clearLists();
     void ClientVersionCheck();
     void SendUserDetails();
     void endChatCooldown();
@@ -132,6 +133,8 @@ class Lobby : public QObject {
     bool m_linkCreated = false;
     bool m_linkReleased = false;
     bool m_reconnecting = false;
+    // Lost without the program closing it, and not yet back.
+    bool m_linkDown = false;
     bool m_connectWasEnabled = true;
     QString m_computerName;
     // A burst of user lists already read is applied as its latest list only, once the lines
