@@ -176,6 +176,8 @@ void Lobby::linkConnected() {
     ClientVersionCheck();
     m_roomsRefresh.start(timing::scaled(timing::kRoomsListRefresh));
     m_connect.setEnabled(false);
+    // Signed in, the next thing a player does is talk.
+    m_chatEntry.requestFocus();
     m_computerName = platform::computerName();
     SendUserDetails();
     // Rooms show at once rather than at the first refresh; a running game holds it off.
@@ -288,7 +290,8 @@ void Lobby::UpdateTheRooms(const QString& line) {
 // ---- Chat ----------------------------------------------------------------------------------
 
 void Lobby::pressSend() {
-    if (!m_send.isEnabled() || !m_chatEntry.isEnabled()) {
+    // Only sending waits out the pause; the entry stays open so the next line can be typed.
+    if (!m_send.isEnabled() || !m_chatEntry.isEnabled() || m_chatCooldown.isActive()) {
         return;
     }
     const bool connected = isConnected();
@@ -297,18 +300,21 @@ void Lobby::pressSend() {
     }
     if (connected) {
         send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(m_chatEntry.text())})));
+        m_chatEntry.clear();
     } else {
+        // Kept, so the line can go once the lobby is connected.
         m_log.append(QStringLiteral("You are not connected to the server!"));
     }
-    m_chatEntry.clear();
-    m_chatEntry.setEnabled(false);
+    // Before Send is disabled: a disabled button that held the focus would hand it on to
+    // whatever comes next in the window.
+    m_chatEntry.requestFocus();
     m_send.setEnabled(false);
     m_chatCooldown.start(timing::scaled(timing::kChatCooldown));
 }
 
 void Lobby::endChatCooldown() {
-    m_chatEntry.setEnabled(true);
-    m_send.setEnabled(true);
+    // A window that holds the lobby's controls locked keeps Send locked too.
+    m_send.setEnabled(m_chatEntry.isEnabled());
     m_chatEntry.requestFocus();
     if (isConnected()) {
         m_connect.setEnabled(false);

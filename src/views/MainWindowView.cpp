@@ -120,6 +120,9 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
 
     m_clientsConnected = new QLineEdit(row);
     m_clientsConnected->setMaximumWidth(50);
+    // A count to read: the keyboard has nothing to do there, and a control disabled under the
+    // focus must not hand it to this box.
+    m_clientsConnected->setFocusPolicy(Qt::NoFocus);
     bindField(m_clientsConnected, lobby.clientsConnected());
     layout->addWidget(makeLabel(QStringLiteral("Clients Connected:"),
                                 QStringLiteral("clientsConnectedLabel"), m_clientsConnected));

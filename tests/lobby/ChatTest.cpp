@@ -1,5 +1,5 @@
-// Sending global chat: the exact line, the cooldown and its focus rule, and the answers when
-// the entry is empty or the lobby is not connected.
+// Sending global chat: the exact line, the pause between lines and the focus, and the answers
+// when the entry is empty or the lobby is not connected.
 #include "LobbyFixture.h"
 
 namespace quorvane::testing {
@@ -32,21 +32,34 @@ TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
     EXPECT_TRUE(m_lobby->isConnected());
 }
 
-TEST_F(ChatTest, CooldownHoldsTheEntryThenGivesItTheFocus) {
+TEST_F(ChatTest, CooldownHoldsSendingButNotTypingAndKeepsTheFocusInTheEntry) {
     signIn();
     QSignalSpy focus(&m_lobby->chatEntry(), &Field::focusRequested);
     m_lobby->chatEntry().userEdit(QStringLiteral("one"));
     m_lobby->pressSend();
-    EXPECT_FALSE(m_lobby->chatEntry().isEnabled());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
     EXPECT_FALSE(m_lobby->sendButton().isEnabled());
 
-    m_lobby->chatEntry().setText(QStringLiteral("two"));  // cannot be sent during the cooldown
+    m_lobby->chatEntry().userEdit(QStringLiteral("two"));  // typed now, sent after the pause
     m_lobby->pressSend();
+    EXPECT_EQ(m_lobby->chatEntry().text(), QStringLiteral("two"));
     ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
-    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
-    EXPECT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.count(), 2);
     EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // connected: stays disabled
     EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~one")});
+    m_lobby->pressSend();
+    ASSERT_TRUE(m_master.waitForLines(2));
+    EXPECT_EQ(m_master.lines()[1], QStringLiteral("Globalchat~alice~two"));
+}
+
+TEST_F(ChatTest, ACooldownEndingWhileAWindowHoldsTheControlsLeavesSendLocked) {
+    signIn();
+    m_lobby->chatEntry().userEdit(QStringLiteral("one"));
+    m_lobby->pressSend();
+    m_lobby->chatEntry().setEnabled(false);  // as a settings window does
+    pumpEvents(std::chrono::milliseconds(100));
+    EXPECT_FALSE(m_lobby->sendButton().isEnabled());
 }
 
 TEST_F(ChatTest, AnEmptyEntryWhileConnectedDoesNothing) {
@@ -66,7 +79,7 @@ TEST_F(ChatTest, SendingWhileNotConnectedSaysSoAndStillCoolsDown) {
         m_lobby->pressSend();
         EXPECT_EQ(m_lobby->log().lastLine(),
                   QStringLiteral("You are not connected to the server!"));
-        EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+        EXPECT_EQ(m_lobby->chatEntry().text(), typed);  // kept for when the lobby is back
         EXPECT_FALSE(m_lobby->sendButton().isEnabled());
         ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
         EXPECT_TRUE(m_lobby->connectButton().isEnabled());  // not connected: left alone
