@@ -265,6 +265,7 @@ void Lobby::SendUserDetails() {
 
 void Lobby::pressGetRoomsList() {
     if (!isConnected()) {
+        m_log.append(QStringLiteral("You are not connected to the server!"));
         return;
     }
     QString error;

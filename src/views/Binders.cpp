@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -179,6 +180,14 @@ void bindChoiceList(QComboBox* widget, ChoiceList& list) {
         if (shown != list.entries()) {
             widget->clear();
             widget->addItems(list.entries());
+            // Headings only group the entries: the keyboard and the mouse pass them by.
+            if (auto* model = qobject_cast<QStandardItemModel*>(widget->model())) {
+                for (int i = 0; i < widget->count(); ++i) {
+                    if (ChoiceList::isHeading(list.entries().at(i))) {
+                        model->item(i)->setEnabled(false);
+                    }
+                }
+            }
         }
         widget->setEditable(list.isEditable());
         widget->setCurrentIndex(list.chosen());

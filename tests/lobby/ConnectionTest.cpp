@@ -154,6 +154,7 @@ TEST_F(ConnectionTest, GetRoomsListSendsOnlyWhenConnected) {
     m_lobby->pressGetRoomsList();
     pumpEvents(50ms);
     EXPECT_EQ(m_master.connectionCount(), 0);
+    EXPECT_EQ(m_lobby->log().lastLine(), QStringLiteral("You are not connected to the server!"));
     signIn();
     m_lobby->pressGetRoomsList();
     ASSERT_TRUE(m_master.waitForLines(1));

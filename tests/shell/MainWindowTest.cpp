@@ -50,11 +50,11 @@ TEST_F(MainWindowTest, MenuHasTheDesignedEntriesAndStates) {
         bool enabled;
     };
     const Case cases[] = {
-        {{"Action", "Single Player"}, true},
+        {{"Action", "Single Player"}, false},  // nothing behind it
         {{"Action", "Create a room"}, false},
         {{"Action", "Create a room", "Duke Nukem 3D", "hDuke"}, true},
         {{"Action", "Create a room", "Duke Nukem 3D", "NetDuke32"}, true},
-        {{"Action", "Create a room", "Shadow Warrior"}, true},
+        {{"Action", "Create a room", "Shadow Warrior"}, false},  // no port that can be launched
         {{"Action", "Create a room", "Blood: One Unit Whole Blood", "NBlood"}, true},
         {{"Action", "Join a room manually"}, false},
         {{"Action", "Quit"}, true},
