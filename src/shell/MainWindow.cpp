@@ -96,6 +96,10 @@ void MainWindow::onFirstShown() {
     if (!m_workingFolder.isEmpty()) {
         QDir::setCurrent(m_workingFolder);
     }
+    // Before anything writes the file: without one, this is the player's very first start.
+    if (!m_config.exists()) {
+        m_windows.lobby.log().append(QString::fromLatin1(kFirstStartHint));
+    }
     applySavedSize();
     // The minimum is applied at every activation anyway; applying it now as well lets the
     // window be centred at the size it really opens with, not grow off-centre a moment later.
