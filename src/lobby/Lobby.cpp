@@ -33,6 +33,10 @@ std::string bytes(const QString& value) {
 
 const QString kConnectionError = QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ");
 
+// How long a web link's join waits for the rooms list that says whether its room is protected;
+// a server that sends none must not hold the join for ever.
+constexpr timing::Milliseconds kLinkRoomsListWait{3000};
+
 }  // namespace
 
 Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& joinTarget,
@@ -70,6 +74,8 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
         }
     });
     connect(&m_join, &RoomJoin::roomWindowRequested, this, &Lobby::roomWindowRequested);
+    m_linkRoomsListWait.setSingleShot(true);
+    connect(&m_linkRoomsListWait, &QTimer::timeout, this, &Lobby::joinPendingLink);
 }
 
 bool Lobby::isConnected() const {
@@ -286,6 +292,8 @@ void Lobby::UpdateTheRooms(const QString& line) {
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
     }
+    m_roomsListSeen = true;
+    joinPendingLink();
 }
 
 // ---- Chat ----------------------------------------------------------------------------------
@@ -394,6 +402,7 @@ void Lobby::applyUserList(const QString& line) {
 void Lobby::clearLists() {
     clearUsers();
     m_rooms.clear();
+    m_roomsListSeen = false;
 }
 
 void Lobby::clearUsers() {
@@ -492,8 +501,26 @@ void Lobby::CheckLaunchParameters(const QStringList& arguments) {
                          link);
             return;
         }
-        m_join.joinFromLink(room.hostAddress, room.roomPort);
+        joinLinkedRoom(room.hostAddress, room.roomPort);
     });
+}
+
+void Lobby::joinLinkedRoom(const QString& hostAddress, const QString& roomPort) {
+    // Only the rooms list says whether the room wants a password, and right after signing in
+    // it has not come yet: the join waits for it, but not for ever.
+    if (m_roomsListSeen) {
+        m_join.joinFromLink(hostAddress, roomPort);
+        return;
+    }
+    m_pendingLink = {hostAddress, roomPort};
+    m_linkRoomsListWait.start(timing::scaled(kLinkRoomsListWait));
+}
+
+void Lobby::joinPendingLink() {
+    m_linkRoomsListWait.stop();
+    if (const auto link = std::exchange(m_pendingLink, std::nullopt)) {
+        m_join.joinFromLink(link->first, link->second);
+    }
 }
 
 }  // namespace quorvane

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -97,6 +98,8 @@ class Lobby : public QObject {
     void linkConnectFailed(const QString& error);
     void linkLost();
     void finishConnectAttempt();
+    void joinLinkedRoom(const QString& hostAddress, const QString& roomPort);
+    void joinPendingLink();
     void receiveUserList(const QString& line);
     void applyUserList(const QString& line);
     void endUserListBurst();
@@ -143,6 +146,11 @@ class Lobby : public QObject {
     std::optional<QString> m_pendingUserList;
     std::optional<QString> m_pendingUserCount;  // of the burst's latest "UserListUpdate"
     std::vector<std::function<void()>> m_connectFinished;
+    // A web link's room (address, port) waiting for the rooms list that says whether it is
+    // protected.
+    bool m_roomsListSeen = false;
+    std::optional<std::pair<QString, QString>> m_pendingLink;
+    QTimer m_linkRoomsListWait;
 };
 
 }  // namespace quorvane
