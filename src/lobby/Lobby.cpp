@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvane {
@@ -32,6 +33,14 @@ std::string bytes(const QString& value) {
 }
 
 const QString kConnectionError = QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ");
+
+// Whether a chat text reaches the others as typed: the wire carries 7-bit ASCII only, and
+// "~" separates the fields of the line.
+bool isCarriedWhole(const QString& chatText) {
+    return std::all_of(chatText.begin(), chatText.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'~';
+    });
+}
 
 // How long a web link's join waits for the rooms list that says whether its room is protected;
 // a server that sends none must not hold the join for ever.
@@ -308,8 +317,16 @@ void Lobby::pressSend() {
         return;
     }
     if (connected) {
-        send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(m_chatEntry.text())})));
+        const QString line = m_chatEntry.text();
+        send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(line)})));
         m_chatEntry.clear();
+        // The relayed line shows what everyone got; once, say why it differs from the typed one.
+        if (!m_chatChangeExplained && !isCarriedWhole(line)) {
+            m_chatChangeExplained = true;
+            m_log.append(QStringLiteral(
+                "Your line was changed on the way: a chat line ends at \"~\", and characters "
+                "other than plain ASCII arrive as \"?\"."));
+        }
     } else {
         // Kept, so the line can go once the lobby is connected.
         m_log.append(QStringLiteral("You are not connected to the server!"));

@@ -139,6 +139,7 @@ class Lobby : public QObject {
     // Lost without the program closing it, and not yet back.
     bool m_linkDown = false;
     bool m_connectWasEnabled = true;
+    bool m_chatChangeExplained = false;
     QString m_computerName;
     // A burst of user lists already read is applied as its latest list only, once the lines
     // read with it have been handled.

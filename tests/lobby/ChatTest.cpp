@@ -12,12 +12,30 @@ class ChatTest : public LobbyFixture {};
 TEST_F(ChatTest, SendingPutsTheLineOnTheWireWithoutALocalEcho) {
     signIn();
     const QStringList logBefore = m_lobby->log().lines();
-    m_lobby->chatEntry().userEdit(QStringLiteral("hello there, all~"));
+    m_lobby->chatEntry().userEdit(QStringLiteral("hello there, all!"));
     m_lobby->pressSend();
     ASSERT_TRUE(m_master.waitForLines(1));
-    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~hello there, all~")});
+    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~hello there, all!")});
     EXPECT_EQ(m_lobby->log().lines(), logBefore);  // shown once the server relays it
     EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+}
+
+TEST_F(ChatTest, ALineTheWireChangesIsSentAsIsAndExplainedOnce) {
+    const QString hint = QStringLiteral(
+        "Your line was changed on the way: a chat line ends at \"~\", and characters other "
+        "than plain ASCII arrive as \"?\".");
+    signIn();
+    const QString typed[] = {QStringLiteral("caf\u00e9 ~ later"), QStringLiteral("a~b"),
+                             QStringLiteral("plain")};
+    for (const QString& line : typed) {
+        ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
+        m_lobby->chatEntry().userEdit(line);
+        m_lobby->pressSend();
+    }
+    ASSERT_TRUE(m_master.waitForLines(3));
+    EXPECT_EQ(m_master.lines(), (QStringList{"Globalchat~alice~caf? ~ later",
+                                             "Globalchat~alice~a~b", "Globalchat~alice~plain"}));
+    EXPECT_EQ(m_lobby->log().lines().count(hint), 1);
 }
 
 TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
