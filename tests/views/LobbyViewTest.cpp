@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -248,6 +249,33 @@ TEST_F(LobbyViewTest, CutTextsShowWholeInATooltip) {
     QToolTip::hideText();
     EXPECT_EQ(rooms->model()->headerData(kInGameColumn, Qt::Horizontal, Qt::ToolTipRole),
               "In Game");
+}
+
+TEST_F(LobbyViewTest, TheLogsScrollBarDrawsAHandleOnlyWhenThereIsSomethingToScroll) {
+    m_view->resize(771, 516);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QScrollBar* bar = m_view->messageLog()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    // The share of the bar painted in the handle's green.
+    auto handleShare = [bar] {
+        const QImage image = bar->grab().toImage();
+        qsizetype green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                green += image.pixelColor(x, y) == QColor(0x1f, 0x5f, 0x1f) ? 1 : 0;
+            }
+        }
+        return double(green) / double(image.width() * image.height());
+    };
+    EXPECT_LT(handleShare(), 0.05);  // an empty log: no solid green block
+    for (int i = 0; i < 200; ++i) {
+        lobby().log().append(QStringLiteral("line %1").arg(i));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 0; }));
+    const double share = handleShare();
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 0.5);  // a handle, not the whole bar
 }
 
 TEST_F(LobbyViewTest, AHeaderClickSortsAndTheSortOutlivesTheNextList) {
