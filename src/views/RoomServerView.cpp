@@ -67,8 +67,7 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
 
     auto* membersLabel = new QLabel(QStringLiteral("Members:"), this);
     m_members = makeList(this);
-    const MemberIcons icons;
-    bindTable(m_members, logic.members(), icons.icons());
+    bindTable(m_members, logic.members(), TableImages([] { return MemberIcons().icons(); }));
     m_members->setItemDelegate(new CutTextTipDelegate(m_members));
     setMemberColumnWidths(m_members);
     m_members->setAccessibleName(QStringLiteral("Members"));

@@ -57,7 +57,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
 
     m_members = makeRowList(this);
     m_members->setAccessibleName(QStringLiteral("Members"));
-    bindTable(m_members, logic.members(), MemberIcons().icons());
+    bindTable(m_members, logic.members(), TableImages([] { return MemberIcons().icons(); }));
     for (int column = 0; column < membercol::kCount; ++column) {
         if (membercol::kWidths[column] > 0) {
             m_members->setColumnWidth(column, membercol::kWidths[column]);
