@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
 # Time from starting the program to its main window being visible, and its idle memory a second
-# later, over several runs, on a private Xvfb display.
-#   bench/first-window.sh [BUILD_DIR] [RUNS]
+# later, over several runs, on a private Xvfb display. Given an older build as well, the two are
+# run alternately in the same run, so both meet the same load on the machine.
+#   bench/first-window.sh [BUILD_DIR] [RUNS] [OLD_BUILD_DIR]
 # Needs xvfb and xdotool (apt-get install xvfb xdotool).
 set -euo pipefail
 build_dir="${1:-build}"
 runs="${2:-10}"
-program="$build_dir/quorvane"
-[ -x "$program" ] || { echo "no $program; build the quorvane target first" >&2; exit 1; }
+old_build_dir="${3:-}"
+for dir in "$build_dir" $old_build_dir; do
+    [ -x "$dir/quorvane" ] || { echo "no $dir/quorvane; build the quorvane target first" >&2; exit 1; }
+done
 
 # Xvfb picks a free display itself and says which, so a display already taken by another
 # server is never used by mistake (the wait below would then never end).
 exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 2>/dev/null)
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 read -r -t 10 display_number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
 
 work=$(mktemp -d)
-cp "$program" "$work/"  # its own folder, so it starts from a fresh configuration file
-for run in $(seq "$runs"); do
-    # Every value as on a first start, but the UPnP box unticked: ticked, the program would look
-    # for a router on this machine's real network.
-    printf '[UPnP]\nUPnP Checkbox=0\n' > "$work/quorv.cfg"
+# Each build in a folder of its own, so it starts from a fresh configuration file, and with a
+# home of its own, so neither finds the other (or a player's copy) already running.
+mkdir -p "$work/new/home" "$work/old/home"
+cp "$build_dir/quorvane" "$work/new/"
+[ -z "$old_build_dir" ] || cp "$old_build_dir/quorvane" "$work/old/"
+
+# Prints "MILLISECONDS RSS_MIB" for one start of the program in folder $1.
+measure() {
+    local folder="$1" start shown pid rss_kib
+    # Every value as on a first start, but the UPnP box unticked: ticked, the program would
+    # look for a router on this machine's real network.
+    printf '[UPnP]\nUPnP Checkbox=0\n' > "$folder/quorv.cfg"
     start=$(date +%s%N)
-    "$work/quorvane" >/dev/null 2>&1 &
+    HOME="$folder/home" "$folder/quorvane" >/dev/null 2>&1 &
     pid=$!
     until xdotool search --onlyvisible --name "Quorvane Alpha Version 3836" >/dev/null 2>&1; do
         sleep 0.002
@@ -34,6 +44,22 @@ for run in $(seq "$runs"); do
     rss_kib=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "run $run: first window after $(((shown - start) / 1000000)) ms, idle RSS $((rss_kib / 1024)) MiB"
+    echo "$(((shown - start) / 1000000)) $((rss_kib / 1024))"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+new_ms=() old_ms=()
+for run in $(seq "$runs"); do
+    read -r ms mib < <(measure "$work/new")
+    new_ms+=("$ms")
+    line="run $run: first window after $ms ms, idle RSS $mib MiB"
+    if [ -n "$old_build_dir" ]; then
+        read -r old_ms_run old_mib < <(measure "$work/old")
+        old_ms+=("$old_ms_run")
+        line="$line (old build: $old_ms_run ms, $old_mib MiB)"
+    fi
+    echo "$line"
 done
-rm -rf "$work"
+echo "median first window: $(printf '%s\n' "${new_ms[@]}" | median) ms$(
+    [ -z "$old_build_dir" ] || echo " (old build: $(printf '%s\n' "${old_ms[@]}" | median) ms)")"

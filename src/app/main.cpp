@@ -6,6 +6,7 @@
 #include "core/ProgramTitle.h"
 #include "platform/UpnpPortMapper.h"
 #include "shell/Program.h"
+#include "shell/RunningCopy.h"
 #include "views/ProgramView.h"
 #include "views/QtDialogs.h"
 
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     QObject::connect(
         &program, &quorvane::Program::quitRequested, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
-    program.start();
+    if (!program.start(quorvane::RunningCopy::defaultName())) {
+        return 0;  // the copy already running took the command line
+    }
     return app.exec();
 }

@@ -4,6 +4,10 @@
 
 namespace quorvane {
 
+bool ChoiceList::isHeading(const QString& entry) {
+    return entry.startsWith(QLatin1String("--- "));
+}
+
 ChoiceList::ChoiceList(QStringList entries, int chosen, QObject* parent)
     : QObject(parent), m_entries(std::move(entries)) {
     choose(chosen);

@@ -14,6 +14,10 @@ class ChoiceList : public QObject {
   public:
     explicit ChoiceList(QStringList entries = {}, int chosen = -1, QObject* parent = nullptr);
 
+    // An entry written "--- name ..." heads the entries after it (an episode of maps, say):
+    // it is shown but cannot be chosen.
+    static bool isHeading(const QString& entry);
+
     const QStringList& entries() const { return m_entries; }
     int chosen() const { return m_chosen; }
     const QString& text() const { return m_text; }

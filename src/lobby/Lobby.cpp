@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvane {
@@ -32,6 +33,18 @@ std::string bytes(const QString& value) {
 }
 
 const QString kConnectionError = QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ");
+
+// Whether a chat text reaches the others as typed: the wire carries 7-bit ASCII only, and
+// "~" separates the fields of the line.
+bool isCarriedWhole(const QString& chatText) {
+    return std::all_of(chatText.begin(), chatText.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'~';
+    });
+}
+
+// How long a web link's join waits for the rooms list that says whether its room is protected;
+// a server that sends none must not hold the join for ever.
+constexpr timing::Milliseconds kLinkRoomsListWait{3000};
 
 }  // namespace
 
@@ -70,6 +83,8 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
         }
     });
     connect(&m_join, &RoomJoin::roomWindowRequested, this, &Lobby::roomWindowRequested);
+    m_linkRoomsListWait.setSingleShot(true);
+    connect(&m_linkRoomsListWait, &QTimer::timeout, this, &Lobby::joinPendingLink);
 }
 
 bool Lobby::isConnected() const {
@@ -159,6 +174,11 @@ void Lobby::pressConnect(std::function<void()> finished) {
     if (m_link.isConnecting()) {
         return;  // the attempt under way answers this press too
     }
+    if (m_linkDown) {
+        // A press while the link is down is the retry, now: the minute's wait is not owed.
+        m_reconnect.stop();
+        m_reconnecting = true;
+    }
     // Held off while the attempt runs, so a second press cannot start a second attempt.
     m_connectWasEnabled = m_connect.isEnabled();
     m_connect.setEnabled(false);
@@ -171,12 +191,15 @@ void Lobby::linkConnected() {
     ClientVersionCheck();
     m_roomsRefresh.start(timing::scaled(timing::kRoomsListRefresh));
     m_connect.setEnabled(false);
+    // Signed in, the next thing a player does is talk.
+    m_chatEntry.requestFocus();
     m_computerName = platform::computerName();
     SendUserDetails();
     // Rooms show at once rather than at the first refresh; a running game holds it off.
     if (m_getRoomsList.isEnabled()) {
         pressGetRoomsList();
     }
+    m_linkDown = false;
     if (m_reconnecting) {
         m_reconnecting = false;
         m_reconnect.stop();
@@ -193,6 +216,9 @@ void Lobby::linkConnectFailed(const QString& error) {
         m_log.append(QString());
         m_log.append(kConnectionError + error);
         m_log.append(QStringLiteral("Trying again in 1 minutes."));
+        if (!m_reconnect.isActive()) {
+            m_reconnect.start(timing::scaled(timing::kReconnect));
+        }
     } else {
         m_log.append(kConnectionError + error);
     }
@@ -211,11 +237,14 @@ void Lobby::linkLost() {
     if (m_linkReleased) {
         return;
     }
-    // Shown at once, so nobody chats into a dead link or reads a stale users list for a minute.
+    // Shown at once, so nobody chats into a dead link or reads stale lists for a minute.
     m_log.append(
         QStringLiteral("The connection to the Master Server was lost; reconnecting in 1 minute."));
-    clearUsers();
+    m_linkDown = true;
+    clearLists();
     m_clientsConnected.setText(QStringLiteral("0"));
+    // The player need not wait for the timer: Connect retries at once.
+    m_connect.setEnabled(true);
     // Players expect the lobby to come back by itself after the server or the network dropped.
     if (!m_reconnect.isActive()) {
         m_reconnect.start(timing::scaled(timing::kReconnect));
@@ -223,9 +252,9 @@ void Lobby::linkLost() {
 }
 
 void Lobby::ReconnectToServer() {
-    clearUsers();
+    clearLists();
+    // The loss itself was reported when it happened; each retry only says that it tries.
     m_log.append(QString());
-    m_log.append(QStringLiteral("You have lost the connection to the Master Server."));
     m_log.append(QStringLiteral("Trying to reconnect to the server now."));
     m_link.close();
     m_reconnecting = true;
@@ -251,6 +280,7 @@ void Lobby::SendUserDetails() {
 
 void Lobby::pressGetRoomsList() {
     if (!isConnected()) {
+        m_log.append(QStringLiteral("You are not connected to the server!"));
         return;
     }
     QString error;
@@ -271,12 +301,15 @@ void Lobby::UpdateTheRooms(const QString& line) {
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
     }
+    m_roomsListSeen = true;
+    joinPendingLink();
 }
 
 // ---- Chat ----------------------------------------------------------------------------------
 
 void Lobby::pressSend() {
-    if (!m_send.isEnabled() || !m_chatEntry.isEnabled()) {
+    // Only sending waits out the pause; the entry stays open so the next line can be typed.
+    if (!m_send.isEnabled() || !m_chatEntry.isEnabled() || m_chatCooldown.isActive()) {
         return;
     }
     const bool connected = isConnected();
@@ -284,19 +317,30 @@ void Lobby::pressSend() {
         return;
     }
     if (connected) {
-        send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(m_chatEntry.text())})));
+        const QString line = m_chatEntry.text();
+        send(text(net::buildGlobalchat({bytes(m_nickname.text()), bytes(line)})));
+        m_chatEntry.clear();
+        // The relayed line shows what everyone got; once, say why it differs from the typed one.
+        if (!m_chatChangeExplained && !isCarriedWhole(line)) {
+            m_chatChangeExplained = true;
+            m_log.append(QStringLiteral(
+                "Your line was changed on the way: a chat line ends at \"~\", and characters "
+                "other than plain ASCII arrive as \"?\"."));
+        }
     } else {
+        // Kept, so the line can go once the lobby is connected.
         m_log.append(QStringLiteral("You are not connected to the server!"));
     }
-    m_chatEntry.clear();
-    m_chatEntry.setEnabled(false);
+    // Before Send is disabled: a disabled button that held the focus would hand it on to
+    // whatever comes next in the window.
+    m_chatEntry.requestFocus();
     m_send.setEnabled(false);
     m_chatCooldown.start(timing::scaled(timing::kChatCooldown));
 }
 
 void Lobby::endChatCooldown() {
-    m_chatEntry.setEnabled(true);
-    m_send.setEnabled(true);
+    // A window that holds the lobby's controls locked keeps Send locked too.
+    m_send.setEnabled(m_chatEntry.isEnabled());
     m_chatEntry.requestFocus();
     if (isConnected()) {
         m_connect.setEnabled(false);
@@ -370,6 +414,12 @@ void Lobby::applyUserList(const QString& line) {
     } else {
         ClientTimedUpdatedUserListToPreventInvUsers(line);
     }
+}
+
+void Lobby::clearLists() {
+    clearUsers();
+    m_rooms.clear();
+    m_roomsListSeen = false;
 }
 
 void Lobby::clearUsers() {
@@ -468,8 +518,26 @@ void Lobby::CheckLaunchParameters(const QStringList& arguments) {
                          link);
             return;
         }
-        m_join.joinFromLink(room.hostAddress, room.roomPort);
+        joinLinkedRoom(room.hostAddress, room.roomPort);
     });
+}
+
+void Lobby::joinLinkedRoom(const QString& hostAddress, const QString& roomPort) {
+    // Only the rooms list says whether the room wants a password, and right after signing in
+    // it has not come yet: the join waits for it, but not for ever.
+    if (m_roomsListSeen) {
+        m_join.joinFromLink(hostAddress, roomPort);
+        return;
+    }
+    m_pendingLink = {hostAddress, roomPort};
+    m_linkRoomsListWait.start(timing::scaled(kLinkRoomsListWait));
+}
+
+void Lobby::joinPendingLink() {
+    m_linkRoomsListWait.stop();
+    if (const auto link = std::exchange(m_pendingLink, std::nullopt)) {
+        m_join.joinFromLink(link->first, link->second);
+    }
 }
 
 }  // namespace quorvane

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -97,10 +98,13 @@ class Lobby : public QObject {
     void linkConnectFailed(const QString& error);
     void linkLost();
     void finishConnectAttempt();
+    void joinLinkedRoom(const QString& hostAddress, const QString& roomPort);
+    void joinPendingLink();
     void receiveUserList(const QString& line);
     void applyUserList(const QString& line);
     void endUserListBurst();
     void clearUsers();
+    void clearLists();
     void ClientVersionCheck();
     void SendUserDetails();
     void endChatCooldown();
@@ -132,7 +136,10 @@ class Lobby : public QObject {
     bool m_linkCreated = false;
     bool m_linkReleased = false;
     bool m_reconnecting = false;
+    // Lost without the program closing it, and not yet back.
+    bool m_linkDown = false;
     bool m_connectWasEnabled = true;
+    bool m_chatChangeExplained = false;
     QString m_computerName;
     // A burst of user lists already read is applied as its latest list only, once the lines
     // read with it have been handled.
@@ -140,6 +147,11 @@ class Lobby : public QObject {
     std::optional<QString> m_pendingUserList;
     std::optional<QString> m_pendingUserCount;  // of the burst's latest "UserListUpdate"
     std::vector<std::function<void()>> m_connectFinished;
+    // A web link's room (address, port) waiting for the rooms list that says whether it is
+    // protected.
+    bool m_roomsListSeen = false;
+    std::optional<std::pair<QString, QString>> m_pendingLink;
+    QTimer m_linkRoomsListWait;
 };
 
 }  // namespace quorvane

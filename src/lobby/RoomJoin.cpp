@@ -94,12 +94,17 @@ void RoomJoin::doubleClickRoom(int row) {
         continueJoin(join);
         return;
     }
+    askPassword([this, join] { continueJoin(join); });
+}
+
+void RoomJoin::askPassword(std::function<void()> then) {
     // Whatever the box holds when it closes is sent, cancelled or not.
     m_dialogs.askText(QStringLiteral("Room is Passworded"),
                       QStringLiteral("Please Enter the Password?"), Dialogs::Echo::Normal,
-                      m_target.password, [this, join](const QString& password, bool) {
+                      m_target.password,
+                      [this, then = std::move(then)](const QString& password, bool) {
                           m_target.password = password;
-                          continueJoin(join);
+                          then();
                       });
 }
 
@@ -271,6 +276,20 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
     m_passCheckPending = false;  // the link's room wins over a check still under way
     m_target.hostAddress = hostAddress;
     m_target.roomPort = roomPort;
+    const Table& rooms = m_elements.rooms;
+    for (int row = 0; row < rooms.rowCount(); ++row) {
+        if (rooms.cell(row, kIpColumn) != hostAddress ||
+            rooms.cell(row, kRoomPortColumn) != roomPort || rooms.image(row) != kPadlockImage) {
+            continue;
+        }
+        // A link must not be a way round a room's password: it is asked for as on the list,
+        // and the room (with its map) is opened only once the server has accepted it.
+        m_roomOpen = false;
+        m_target.sourcePort = rooms.cell(row, kSourcePortColumn);
+        m_target.roomId = rooms.cell(row, kIdColumn);
+        askPassword([this] { CheckRoomPass(); });
+        return;
+    }
     m_roomOpen = true;
     m_joinWatch.start(timing::scaled(timing::kJoinWatch));
 }

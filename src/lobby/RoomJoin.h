@@ -37,7 +37,8 @@ class RoomJoin : public QObject {
     // The user double-clicked the rooms list with `row` selected (-1: none). A map download
     // still running for an earlier join is cancelled: the player has moved on.
     void doubleClickRoom(int row);
-    // A web link named a room: no checks, the room window opens on the next watch tick.
+    // A web link named a room: no set-up checks, the room window opens on the next watch tick;
+    // a room the list shows as protected first asks for its password, as on the list.
     void joinFromLink(const QString& hostAddress, const QString& roomPort);
 
     // Answers of the master server. They count only while a check is pending: an answer nobody
@@ -70,6 +71,7 @@ class RoomJoin : public QObject {
     };
 
     void continueJoin(const Join& join);
+    void askPassword(std::function<void()> then);
     bool configurationReadable() const;
     bool checkSourcePort(const GameSetup& setup, const QString& roomSourcePort);
     void runMapStep(const QString& folder, const QString& repositoryPath, const QString& map,

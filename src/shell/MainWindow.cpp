@@ -43,12 +43,13 @@ MainWindow::MainWindow(ConfigStore& config, Dialogs& dialogs, Windows windows,
 
 void MainWindow::buildMenu() {
     MenuEntry* action = m_menuBar.add(QStringLiteral("Action"));
-    action->add(QStringLiteral("Single Player"));  // there is nothing to start on one's own
+    // Shown as the menu has always had them, but there is nothing behind them to start.
+    action->add(QStringLiteral("Single Player"), false);
     m_createRoom = action->add(QStringLiteral("Create a room"), false);
     MenuEntry* duke = m_createRoom->add(QStringLiteral("Duke Nukem 3D"));
     duke->add(QStringLiteral("hDuke"));
     duke->add(QStringLiteral("NetDuke32"));
-    m_createRoom->add(QStringLiteral("Shadow Warrior"));
+    m_createRoom->add(QStringLiteral("Shadow Warrior"), false);
     m_createRoom->add(QStringLiteral("Blood: One Unit Whole Blood"))->add(QStringLiteral("NBlood"));
     // Wired though disabled: the window works, the program just does not offer it yet.
     m_joinManually = action->add(QStringLiteral("Join a room manually"), false);
@@ -94,6 +95,10 @@ void MainWindow::showAbout() {
 void MainWindow::onFirstShown() {
     if (!m_workingFolder.isEmpty()) {
         QDir::setCurrent(m_workingFolder);
+    }
+    // Before anything writes the file: without one, this is the player's very first start.
+    if (!m_config.exists()) {
+        m_windows.lobby.log().append(QString::fromLatin1(kFirstStartHint));
     }
     applySavedSize();
     // The minimum is applied at every activation anyway; applying it now as well lets the

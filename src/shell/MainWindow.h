@@ -25,6 +25,9 @@ class MainWindow : public WindowLogic {
     static constexpr const char* kTitle = kProgramTitle;
     static constexpr const char* kDesignedGamePort = "23513";
     static constexpr const char* kDesignedRoomPort = "8501";
+    // What a new player must do before anything works; logged at the first start.
+    static constexpr const char* kFirstStartHint =
+        "Set your nickname and source ports under Settings, then press Connect.";
 
     struct Windows {
         Lobby& lobby;

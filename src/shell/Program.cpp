@@ -137,13 +137,28 @@ void Program::TerminateMainThread() {
     Q_EMIT quitRequested();
 }
 
-void Program::start() {
+void Program::takeArguments(const QStringList& arguments) {
+    m_mainWindow.requestFocus();
+    m_lobby.CheckLaunchParameters(arguments);  // a room link joins here, as at start-up
+}
+
+bool Program::start(const QString& runningCopyName) {
+    if (!runningCopyName.isEmpty()) {
+        m_runningCopy = std::make_unique<RunningCopy>(runningCopyName);
+        if (m_runningCopy->handOver(m_options.arguments)) {
+            return false;
+        }
+        m_runningCopy->listen();
+        connect(m_runningCopy.get(), &RunningCopy::argumentsReceived, this,
+                &Program::takeArguments);
+    }
     for (const QStringList* lines : {&m_options.argumentProblems, &m_servers.problems}) {
         for (const QString& line : *lines) {
             m_lobby.log().append(line);
         }
     }
     m_mainWindow.show();
+    return true;
 }
 
 }  // namespace quorvane

@@ -23,9 +23,12 @@
 #include "settings/SourcePortsWindow.h"
 #include "settings/UsermapsChooserWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/RunningCopy.h"
 
 #include <QObject>
 #include <QStringList>
+
+#include <memory>
 
 namespace quorvane {
 
@@ -51,8 +54,11 @@ class Program : public QObject {
     Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dialogs,
             QObject* parent = nullptr);
 
-    // Shows the main window, which runs its first-show steps.
-    void start();
+    // Shows the main window, which runs its first-show steps. runningCopyName: the local socket
+    // a copy of the program answers under, so that a later copy hands its command line over
+    // instead of signing in a second time (empty: no other copy is looked for). Returns false,
+    // showing nothing, when a copy already running took the command line: this one must end.
+    bool start(const QString& runningCopyName = {});
 
     ConfigStore& config() { return m_config; }
     const ProgramOptions& options() const { return m_options; }
@@ -85,6 +91,8 @@ class Program : public QObject {
     void wireRoomCreation();
     // The updater ends the program at once, without the closing steps.
     void TerminateMainThread();
+    // A later copy of the program was started with these arguments.
+    void takeArguments(const QStringList& arguments);
 
     ProgramOptions m_options;
     Dialogs& m_dialogs;
@@ -113,6 +121,7 @@ class Program : public QObject {
     quint16 m_hostMapFilePort = kMapFilePort;
     ManualJoinWindow m_manualJoinWindow;
     MemberLaunch m_memberLaunch;
+    std::unique_ptr<RunningCopy> m_runningCopy;
 };
 
 }  // namespace quorvane

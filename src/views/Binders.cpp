@@ -22,28 +22,37 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvane {
 
 namespace {
 
 // Shows a table's image indexes as pictures from the window's picture set.
+// The set is made when a row first shows a picture, not when the window is made.
 class ImageProxyModel : public QIdentityProxyModel {
   public:
-    ImageProxyModel(QVector<QIcon> images, QObject* parent)
-        : QIdentityProxyModel(parent), m_images(std::move(images)) {}
+    ImageProxyModel(TableImages images, QObject* parent)
+        : QIdentityProxyModel(parent), m_makeImages(std::move(images)) {}
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DecorationRole) {
             const QVariant image = QIdentityProxyModel::data(index, Table::kImageIndexRole);
             const int position = image.isValid() ? image.toInt() : -1;
-            if (position >= 0 && position < m_images.size()) {
-                return m_images[position];
+            if (position < 0 || !m_makeImages) {
+                return {};
+            }
+            if (!m_images) {
+                m_images = m_makeImages();
+            }
+            if (position < m_images->size()) {
+                return m_images->at(position);
             }
             return {};
         }
@@ -51,7 +60,8 @@ class ImageProxyModel : public QIdentityProxyModel {
     }
 
   private:
-    QVector<QIcon> m_images;
+    TableImages m_makeImages;
+    mutable std::optional<QVector<QIcon>> m_images;
 };
 
 // Shows or hides a child widget as its element says; only a change touches the widget, so a
@@ -179,6 +189,14 @@ void bindChoiceList(QComboBox* widget, ChoiceList& list) {
         if (shown != list.entries()) {
             widget->clear();
             widget->addItems(list.entries());
+            // Headings only group the entries: the keyboard and the mouse pass them by.
+            if (auto* model = qobject_cast<QStandardItemModel*>(widget->model())) {
+                for (int i = 0; i < widget->count(); ++i) {
+                    if (ChoiceList::isHeading(list.entries().at(i))) {
+                        model->item(i)->setEnabled(false);
+                    }
+                }
+            }
         }
         widget->setEditable(list.isEditable());
         widget->setCurrentIndex(list.chosen());
@@ -216,6 +234,11 @@ void bindSlider(QSlider* widget, Slider& slider) {
 }
 
 void bindTable(QTableView* widget, Table& table, QVector<QIcon> images) {
+    bindTable(widget, table,
+              images.isEmpty() ? TableImages() : TableImages([images] { return images; }));
+}
+
+void bindTable(QTableView* widget, Table& table, TableImages images) {
     auto* proxy = new ImageProxyModel(std::move(images), widget);
     proxy->setSourceModel(&table);
     widget->setModel(proxy);

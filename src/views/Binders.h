@@ -3,6 +3,8 @@
 // so they end with the widget.
 #pragma once
 
+#include <functional>
+
 #include <QIcon>
 #include <QVector>
 
@@ -34,8 +36,13 @@ void bindField(QLineEdit* widget, Field& field);
 void bindTickBox(QCheckBox* widget, TickBox& box);
 void bindChoiceList(QComboBox* widget, ChoiceList& list);
 void bindSlider(QSlider* widget, Slider& slider);
+// Makes the picture set a table's image indexes point into.
+using TableImages = std::function<QVector<QIcon>()>;
 // images: the picture set the table's image indexes point into.
 void bindTable(QTableView* widget, Table& table, QVector<QIcon> images = {});
+// The set is made only when a row first shows a picture (a window of flags that may never
+// open must not load them all at start-up).
+void bindTable(QTableView* widget, Table& table, TableImages images);
 void bindMessageLog(QPlainTextEdit* widget, MessageLog& log);
 void bindProgressBar(QProgressBar* widget, ProgressBar& bar);
 // Builds the menu bar from the top-level entries under root, each entry with a keyboard

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -43,15 +44,23 @@ using CharacterRule = bool (*)(QChar);
 
 class CharacterFilter : public QObject {
   public:
-    CharacterFilter(QLineEdit* field, CharacterRule accepts) : QObject(field), m_accepts(accepts) {}
+    // takes: what the field takes, said when it drops a typed character (empty: drops quietly).
+    CharacterFilter(QLineEdit* field, CharacterRule accepts, QString takes)
+        : QObject(field), m_field(field), m_accepts(accepts), m_takes(std::move(takes)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
                 return swallowsKey(static_cast<QKeyEvent*>(event));
-            case QEvent::InputMethod:
-                return !acceptsAll(static_cast<QInputMethodEvent*>(event)->commitString());
+            case QEvent::InputMethod: {
+                const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+                if (acceptsAll(text)) {
+                    return false;
+                }
+                sayDropped(text);
+                return true;
+            }
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
@@ -92,10 +101,33 @@ class CharacterFilter : public QObject {
             (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier))) {
             return true;  // a shortcut, never a character
         }
-        return !acceptsAll(text);
+        if (acceptsAll(text)) {
+            return false;
+        }
+        sayDropped(text);
+        return true;
     }
 
+    // Right at the caret, so the player sees that the key did reach the field.
+    void sayDropped(const QString& text) const {
+        if (m_takes.isEmpty()) {
+            return;
+        }
+        QString dropped;
+        for (const QChar c : text) {
+            if (!m_accepts(c) && !dropped.contains(c)) {
+                dropped.append(c.isSpace() ? QStringLiteral("blank") : QString(c));
+            }
+        }
+        const QPoint at = m_field->mapToGlobal(
+            m_field->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+        QToolTip::showText(at, QStringLiteral("\"%1\" is left out. %2").arg(dropped, m_takes),
+                           m_field);
+    }
+
+    QLineEdit* m_field;
     CharacterRule m_accepts;
+    QString m_takes;
 };
 
 // Drops every key press that would type a character. Tab, Enter, Escape and the caret keys
@@ -117,18 +149,24 @@ class TypingFilter : public QObject {
     }
 };
 
-void restrict(QLineEdit* field, int maxLength, CharacterRule accepts) {
+void restrict(QLineEdit* field, int maxLength, CharacterRule accepts, QString takes = {}) {
     field->setMaxLength(maxLength);
     field->setContextMenuPolicy(Qt::NoContextMenu);
     field->setAcceptDrops(false);
     field->setDragEnabled(false);
-    field->installEventFilter(new CharacterFilter(field, accepts));
+    if (!takes.isEmpty()) {
+        field->setToolTip(takes);
+    }
+    field->installEventFilter(new CharacterFilter(field, accepts, std::move(takes)));
 }
 
 }  // namespace
 
 void restrictToNicknameAlphabet(QLineEdit* field, int maxLength) {
-    restrict(field, maxLength, &isNicknameCharacter);
+    // Blanks, "~" and "," would split the server's lines; the rest is not plain ASCII.
+    restrict(field, maxLength, &isNicknameCharacter,
+             QStringLiteral("A nickname takes letters A-Z and a-z, digits and ( ) * - [ ] _ { } "
+                            "only."));
 }
 
 void restrictToDigits(QLineEdit* field, int maxLength) {

@@ -11,7 +11,8 @@ class QLineEdit;
 
 namespace quorvane {
 
-// The nickname alphabet: letters, digits and ( ) * - [ ] _ { }.
+// The nickname alphabet: letters, digits and ( ) * - [ ] _ { }. A dropped character is named
+// in a tip at the caret, and the field's tooltip says what it takes.
 void restrictToNicknameAlphabet(QLineEdit* field, int maxLength);
 // Digits only.
 void restrictToDigits(QLineEdit* field, int maxLength);

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -65,6 +66,12 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bindMessageLog(m_log, lobby.log());
+    // With nothing to scroll the handle would fill the whole bar, one solid green block; a bar
+    // with nothing to scroll is disabled, and the sheet draws it without a handle.
+    QScrollBar* logBar = m_log->verticalScrollBar();
+    auto syncLogBar = [logBar] { logBar->setEnabled(logBar->maximum() > logBar->minimum()); };
+    syncLogBar();
+    connect(logBar, &QScrollBar::rangeChanged, logBar, syncLogBar);
 
     auto* roomsAndLog = new QSplitter(Qt::Vertical, central);
     roomsAndLog->addWidget(m_rooms);
@@ -120,6 +127,9 @@ QWidget* MainWindowView::buildTopRow(Lobby& lobby) {
 
     m_clientsConnected = new QLineEdit(row);
     m_clientsConnected->setMaximumWidth(50);
+    // A count to read: the keyboard has nothing to do there, and a control disabled under the
+    // focus must not hand it to this box.
+    m_clientsConnected->setFocusPolicy(Qt::NoFocus);
     bindField(m_clientsConnected, lobby.clientsConnected());
     layout->addWidget(makeLabel(QStringLiteral("Clients Connected:"),
                                 QStringLiteral("clientsConnectedLabel"), m_clientsConnected));

@@ -22,6 +22,7 @@ class MainWindowView : public QMainWindow {
     MainWindowView(MainWindow& logic, Lobby& lobby);
 
     QLineEdit* nicknameField() const { return m_nickname; }
+    QLineEdit* clientsConnectedField() const { return m_clientsConnected; }
     QLineEdit* chatEntry() const { return m_chatEntry; }
     QPushButton* connectButton() const { return m_connect; }
     QPushButton* sendButton() const { return m_send; }

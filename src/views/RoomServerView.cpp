@@ -2,6 +2,7 @@
 
 #include "room/RoomServerWindow.h"
 #include "views/Binders.h"
+#include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
 #include "views/RowList.h"
@@ -24,6 +25,9 @@
 namespace quorvane {
 
 namespace {
+
+// "Location" fills what the other columns leave, but never less than this.
+constexpr int kLocationMinimumWidth = 120;
 
 QTableView* makeList(QWidget* parent) {
     QTableView* view = makeRowList(parent);
@@ -52,6 +56,8 @@ void setMemberColumnWidths(QTableView* view) {
     }
     header->setSectionResizeMode(membercol::kTeam, QHeaderView::Fixed);
     header->setSectionResizeMode(membercol::kPing, QHeaderView::Fixed);
+    // A country cut short shows whole in its tip.
+    fillWithLastColumn(view, kLocationMinimumWidth);
 }
 
 }  // namespace
@@ -61,8 +67,8 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
 
     auto* membersLabel = new QLabel(QStringLiteral("Members:"), this);
     m_members = makeList(this);
-    const MemberIcons icons;
-    bindTable(m_members, logic.members(), icons.icons());
+    bindTable(m_members, logic.members(), TableImages([] { return MemberIcons().icons(); }));
+    m_members->setItemDelegate(new CutTextTipDelegate(m_members));
     setMemberColumnWidths(m_members);
     m_members->setAccessibleName(QStringLiteral("Members"));
     membersLabel->setBuddy(m_members);
@@ -104,6 +110,7 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
     m_settings->setAccessibleName(QStringLiteral("Room settings"));
     settingsLabel->setBuddy(m_settings);
     bindTable(m_settings, logic.settingsList());
+    m_settings->setItemDelegate(new CutTextTipDelegate(m_settings));
     m_settings->horizontalHeader()->resizeSection(0, RoomServerWindow::kSettingsCaptionWidth);
     m_settings->horizontalHeader()->resizeSection(1, RoomServerWindow::kSettingsValueWidth);
     m_settings->setMinimumWidth(RoomServerWindow::kSettingsCaptionWidth +

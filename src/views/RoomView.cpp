@@ -3,6 +3,7 @@
 #include "room/MemberTable.h"
 #include "room/RoomWindow.h"
 #include "views/Binders.h"
+#include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
 #include "views/RowList.h"
@@ -25,7 +26,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kLocationWidth = 320;
+// "Location" fills what the other columns leave, but never less than this.
+constexpr int kLocationMinimumWidth = 120;
 constexpr int kSettingsCaptionWidth = 120;
 constexpr int kSettingsValueWidth = 173;
 
@@ -55,14 +57,16 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
 
     m_members = makeRowList(this);
     m_members->setAccessibleName(QStringLiteral("Members"));
-    bindTable(m_members, logic.members(), MemberIcons().icons());
+    bindTable(m_members, logic.members(), TableImages([] { return MemberIcons().icons(); }));
     for (int column = 0; column < membercol::kCount; ++column) {
         if (membercol::kWidths[column] > 0) {
             m_members->setColumnWidth(column, membercol::kWidths[column]);
         }
     }
     m_members->setColumnWidth(membercol::kReady, 44);
-    m_members->setColumnWidth(membercol::kLocation, kLocationWidth);
+    m_members->setItemDelegate(new CutTextTipDelegate(m_members));
+    // A country cut short shows whole in its tip.
+    fillWithLastColumn(m_members, kLocationMinimumWidth);
     layout->addWidget(m_members, 2);
 
     auto* middle = new QHBoxLayout;
@@ -76,6 +80,7 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     m_settings = makeRowList(this);
     m_settings->setAccessibleName(QStringLiteral("Room settings"));
     bindTable(m_settings, logic.settings());
+    m_settings->setItemDelegate(new CutTextTipDelegate(m_settings));
     m_settings->setColumnWidth(0, kSettingsCaptionWidth);
     m_settings->setColumnWidth(1, kSettingsValueWidth);
     m_settings->setMinimumWidth(kSettingsCaptionWidth + kSettingsValueWidth + 24);

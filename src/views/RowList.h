@@ -9,4 +9,9 @@ namespace quorvane {
 
 QTableView* makeRowList(QWidget* parent);
 
+// The list's last column takes the width the others leave, down to minimumWidth, so a window
+// at its designed width shows every column without a horizontal scroll bar; the column keeps
+// following as the window or the other columns change.
+void fillWithLastColumn(QTableView* view, int minimumWidth);
+
 }  // namespace quorvane

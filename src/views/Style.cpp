@@ -17,6 +17,7 @@ QLineEdit, QPlainTextEdit, QTableView { border: 1px solid #1f5f1f; }
 QTableView { gridline-color: #0f3a0f; }
 QScrollBar { background: #031203; }
 QScrollBar::handle { background: #1f5f1f; min-height: 16px; min-width: 16px; }
+QScrollBar::handle:disabled { background: #031203; }
 QHeaderView::section { border: 1px solid #0f3a0f; padding: 2px; }
 QLineEdit:disabled { color: #5fbf5f; }
 QProgressBar { border: 1px solid #0f3a0f; text-align: center; }

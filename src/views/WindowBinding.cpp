@@ -42,6 +42,9 @@ void WindowBinding::bind(QWidget* widget, WindowLogic& logic) {
     QObject::connect(&logic, &WindowLogic::minimumSizeRequested, widget,
                      [widget](QSize size) { widget->setMinimumSize(size); });
     QObject::connect(&logic, &WindowLogic::focusRequested, widget, [widget] {
+        if (widget->isMinimized()) {
+            widget->showNormal();  // brought to the front from the task bar too
+        }
         widget->raise();
         widget->activateWindow();
     });

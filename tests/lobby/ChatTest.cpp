@@ -1,5 +1,5 @@
-// Sending global chat: the exact line, the cooldown and its focus rule, and the answers when
-// the entry is empty or the lobby is not connected.
+// Sending global chat: the exact line, the pause between lines and the focus, and the answers
+// when the entry is empty or the lobby is not connected.
 #include "LobbyFixture.h"
 
 namespace quorvane::testing {
@@ -12,12 +12,30 @@ class ChatTest : public LobbyFixture {};
 TEST_F(ChatTest, SendingPutsTheLineOnTheWireWithoutALocalEcho) {
     signIn();
     const QStringList logBefore = m_lobby->log().lines();
-    m_lobby->chatEntry().userEdit(QStringLiteral("hello there, all~"));
+    m_lobby->chatEntry().userEdit(QStringLiteral("hello there, all!"));
     m_lobby->pressSend();
     ASSERT_TRUE(m_master.waitForLines(1));
-    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~hello there, all~")});
+    EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~hello there, all!")});
     EXPECT_EQ(m_lobby->log().lines(), logBefore);  // shown once the server relays it
     EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+}
+
+TEST_F(ChatTest, ALineTheWireChangesIsSentAsIsAndExplainedOnce) {
+    const QString hint = QStringLiteral(
+        "Your line was changed on the way: a chat line ends at \"~\", and characters other "
+        "than plain ASCII arrive as \"?\".");
+    signIn();
+    const QString typed[] = {QStringLiteral("caf\u00e9 ~ later"), QStringLiteral("a~b"),
+                             QStringLiteral("plain")};
+    for (const QString& line : typed) {
+        ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
+        m_lobby->chatEntry().userEdit(line);
+        m_lobby->pressSend();
+    }
+    ASSERT_TRUE(m_master.waitForLines(3));
+    EXPECT_EQ(m_master.lines(), (QStringList{"Globalchat~alice~caf? ~ later",
+                                             "Globalchat~alice~a~b", "Globalchat~alice~plain"}));
+    EXPECT_EQ(m_lobby->log().lines().count(hint), 1);
 }
 
 TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
@@ -32,21 +50,34 @@ TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
     EXPECT_TRUE(m_lobby->isConnected());
 }
 
-TEST_F(ChatTest, CooldownHoldsTheEntryThenGivesItTheFocus) {
+TEST_F(ChatTest, CooldownHoldsSendingButNotTypingAndKeepsTheFocusInTheEntry) {
     signIn();
     QSignalSpy focus(&m_lobby->chatEntry(), &Field::focusRequested);
     m_lobby->chatEntry().userEdit(QStringLiteral("one"));
     m_lobby->pressSend();
-    EXPECT_FALSE(m_lobby->chatEntry().isEnabled());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
     EXPECT_FALSE(m_lobby->sendButton().isEnabled());
 
-    m_lobby->chatEntry().setText(QStringLiteral("two"));  // cannot be sent during the cooldown
+    m_lobby->chatEntry().userEdit(QStringLiteral("two"));  // typed now, sent after the pause
     m_lobby->pressSend();
+    EXPECT_EQ(m_lobby->chatEntry().text(), QStringLiteral("two"));
     ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
-    EXPECT_TRUE(m_lobby->chatEntry().isEnabled());
-    EXPECT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.count(), 2);
     EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // connected: stays disabled
     EXPECT_EQ(m_master.lines(), QStringList{QStringLiteral("Globalchat~alice~one")});
+    m_lobby->pressSend();
+    ASSERT_TRUE(m_master.waitForLines(2));
+    EXPECT_EQ(m_master.lines()[1], QStringLiteral("Globalchat~alice~two"));
+}
+
+TEST_F(ChatTest, ACooldownEndingWhileAWindowHoldsTheControlsLeavesSendLocked) {
+    signIn();
+    m_lobby->chatEntry().userEdit(QStringLiteral("one"));
+    m_lobby->pressSend();
+    m_lobby->chatEntry().setEnabled(false);  // as a settings window does
+    pumpEvents(std::chrono::milliseconds(100));
+    EXPECT_FALSE(m_lobby->sendButton().isEnabled());
 }
 
 TEST_F(ChatTest, AnEmptyEntryWhileConnectedDoesNothing) {
@@ -66,7 +97,7 @@ TEST_F(ChatTest, SendingWhileNotConnectedSaysSoAndStillCoolsDown) {
         m_lobby->pressSend();
         EXPECT_EQ(m_lobby->log().lastLine(),
                   QStringLiteral("You are not connected to the server!"));
-        EXPECT_TRUE(m_lobby->chatEntry().text().isEmpty());
+        EXPECT_EQ(m_lobby->chatEntry().text(), typed);  // kept for when the lobby is back
         EXPECT_FALSE(m_lobby->sendButton().isEnabled());
         ASSERT_TRUE(waitUntil([&] { return m_lobby->sendButton().isEnabled(); }));
         EXPECT_TRUE(m_lobby->connectButton().isEnabled());  // not connected: left alone

@@ -154,6 +154,7 @@ TEST_F(ConnectionTest, GetRoomsListSendsOnlyWhenConnected) {
     m_lobby->pressGetRoomsList();
     pumpEvents(50ms);
     EXPECT_EQ(m_master.connectionCount(), 0);
+    EXPECT_EQ(m_lobby->log().lastLine(), QStringLiteral("You are not connected to the server!"));
     signIn();
     m_lobby->pressGetRoomsList();
     ASSERT_TRUE(m_master.waitForLines(1));
@@ -214,45 +215,73 @@ TEST_F(ConnectionTest, WrongVersionAnsweredNoLeavesTheLobbyReadyToConnectAgain) 
     EXPECT_TRUE(waitUntil([&] { return m_lobby->isConnected(); }));
 }
 
-TEST_F(ConnectionTest, ALostLinkShowsAtOnceAndIsRetriedEveryMinuteUntilTheServerIsBack) {
+TEST_F(ConnectionTest, ALostLinkIsReportedOnceClearsBothListsAndIsRetriedEveryMinute) {
     signIn();
-    receive({QStringLiteral("UserListUpdate,2,alice,bob")});
+    receive({QStringLiteral("UserListUpdate,2,alice,bob"),
+             QStringLiteral("NewRoomsListUpdate~1~f0~1.2.3.4~0~room~Blood Game~NBlood~1/8~b.map~"
+                            "Coop~3~No~1~8501~f13")});
     ASSERT_EQ(userNames().size(), 2);
+    ASSERT_EQ(m_lobby->rooms().rowCount(), 1);
     const quint16 port = m_master.port();
     m_master.stop();
     ASSERT_TRUE(waitUntil([&] { return m_lobby->isReconnectTimerRunning(); }));
-    EXPECT_FALSE(m_lobby->connectButton().isEnabled());  // stays disabled while lost
-    // Before the first retry: one line, and nobody listed as online any more.
     const QString lostNow =
         QStringLiteral("The connection to the Master Server was lost; reconnecting in 1 minute.");
     EXPECT_EQ(m_lobby->log().lines().count(lostNow), 1);
     EXPECT_TRUE(userNames().isEmpty());
+    EXPECT_EQ(m_lobby->rooms().rowCount(), 0);
     EXPECT_EQ(m_lobby->clientsConnected().text(), QStringLiteral("0"));
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
 
-    // First tick: the server is still down.
+    // A tick while the server is still down tries again without reporting the loss again.
     ASSERT_TRUE(waitUntil(
         [&] { return m_lobby->log().lastLine() == QStringLiteral("Trying again in 1 minutes."); }));
     QStringList log = m_lobby->log().lines();
-    const int lost = static_cast<int>(
-        log.indexOf(QStringLiteral("You have lost the connection to the Master Server.")));
-    ASSERT_GT(lost, 0);
-    EXPECT_LT(log.indexOf(lostNow), lost);
-    EXPECT_EQ(log[lost - 1], QString());
-    EXPECT_EQ(log[lost + 1], QStringLiteral("Trying to reconnect to the server now."));
-    EXPECT_EQ(log[lost + 2], QString());
-    EXPECT_TRUE(log[lost + 3].startsWith(
+    const qsizetype trying = log.indexOf(QStringLiteral("Trying to reconnect to the server now."));
+    ASSERT_GT(trying, log.indexOf(lostNow));
+    EXPECT_EQ(log[trying - 1], QString());
+    EXPECT_EQ(log[trying + 1], QString());
+    EXPECT_TRUE(log[trying + 2].startsWith(
         QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ")));
+    EXPECT_EQ(log.count(lostNow), 1);
+    EXPECT_FALSE(
+        log.contains(QStringLiteral("You have lost the connection to the Master Server.")));
     EXPECT_TRUE(m_lobby->isReconnectTimerRunning());
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
 
-    // The server comes back on the same port; the next tick signs in again.
-    QSignalSpy reconnected(m_lobby.get(), &Lobby::reconnected);
+    // The server is back: Connect signs in at once, without waiting for the next tick.
     ASSERT_TRUE(m_master.listen(port));
-    ASSERT_TRUE(waitUntil([&] { return reconnected.count() == 1; }, 3000ms));
-    EXPECT_EQ(m_lobby->log().lastLine(),
-              QStringLiteral("You have reconnected to the Master Server successfully."));
+    QSignalSpy reconnected(m_lobby.get(), &Lobby::reconnected);
+    const qsizetype triesBefore =
+        m_lobby->log().lines().count(QStringLiteral("Trying to reconnect to the server now."));
+    m_lobby->pressConnect();
     EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
+    ASSERT_TRUE(waitUntil([&] { return reconnected.count() == 1; }));
+    EXPECT_EQ(
+        m_lobby->log().lines().count(QStringLiteral("Trying to reconnect to the server now.")),
+        triesBefore);
+    EXPECT_TRUE(m_lobby->log().lines().contains(
+        QStringLiteral("You have reconnected to the Master Server successfully.")));
+    EXPECT_FALSE(m_lobby->isReconnectTimerRunning());
+    EXPECT_FALSE(m_lobby->connectButton().isEnabled());
     ASSERT_TRUE(m_master.waitForLines(2));
     EXPECT_EQ(m_master.lines()[1].section(u'~', 0, 1), QStringLiteral("AddNickName~alice"));
+}
+
+TEST_F(ConnectionTest, ConnectPressedWhileTheServerIsStillDownKeepsTheMinuteRetry) {
+    signIn();
+    const quint16 port = m_master.port();
+    m_master.stop();
+    ASSERT_TRUE(waitUntil([&] { return m_lobby->connectButton().isEnabled(); }));
+    m_lobby->pressConnect();
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_lobby->log().lastLine() == QStringLiteral("Trying again in 1 minutes."); }));
+    EXPECT_TRUE(m_lobby->isReconnectTimerRunning());
+    EXPECT_TRUE(m_lobby->connectButton().isEnabled());
+    // The timer then brings the lobby back by itself.
+    QSignalSpy reconnected(m_lobby.get(), &Lobby::reconnected);
+    ASSERT_TRUE(m_master.listen(port));
+    EXPECT_TRUE(waitUntil([&] { return reconnected.count() == 1; }, 3000ms));
 }
 
 TEST_F(ConnectionTest, ShutdownClosesTheLinkWithoutReconnecting) {

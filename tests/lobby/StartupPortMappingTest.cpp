@@ -174,8 +174,8 @@ class StartupPortMappingProgramTest : public SandboxTest {
         writeFile(QStringLiteral("quorv.cfg"), configuration);
         ProgramOptions options{sandboxPath(QStringLiteral("quorv.cfg")),
                                {},
-                               {QStringLiteral("-url"), QStringLiteral("quorvex://4.3.2.1:8700")},
-                               &m_router};
+                               {QStringLiteral("-url"), QStringLiteral("quorvex://4.3.2.1:8700")}};
+        options.portMapper = &m_router;
         LobbyOptions lobby;
         lobby.masterAddress = QStringLiteral("127.0.0.1");
         lobby.masterPort = m_master.port();

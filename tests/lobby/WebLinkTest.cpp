@@ -70,6 +70,48 @@ TEST_F(LaunchParametersTest, ALinkConnectsThenOpensTheRoomWithoutAPasswordCheck)
     }
 }
 
+TEST_F(LaunchParametersTest, ALinkToAProtectedRoomAsksForThePasswordBeforeAnythingOpens) {
+    m_dialogs.queueText(QStringLiteral("let me in"));
+    m_lobby->CheckLaunchParameters(
+        {QStringLiteral("-url"), QStringLiteral("quorvex://1.2.3.4:8501")});
+    // Signed in, the lobby asks for the rooms; the link's room is listed as protected.
+    ASSERT_TRUE(m_master.waitForLines(3));
+    ASSERT_EQ(m_master.lines()[2], QStringLiteral("RequestRoomsList"));
+    m_master.clearLines();
+    m_master.sendLine(
+        QStringLiteral("NewRoomsListUpdate~2~f0~5.5.5.5~1~other~Blood Game~NBlood~"
+                       "1/8~b.map~Coop~3~No~6~8501~f13~f0~1.2.3.4~1~locked~"
+                       "Blood Game~NBlood~1/8~b.map~Coop~3~No~7~8501~f13"));
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines().first(),
+              QStringLiteral("CheckRoomPass~7~let me in~NBlood~1.2.3.4~8501"));
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown()[0].caption, QStringLiteral("Room is Passworded"));
+    pumpEvents(100ms);  // several join-watch ticks
+    EXPECT_EQ(m_opened->count(), 0);
+
+    m_master.sendLine(QStringLiteral("RoomPassCorrect~NBlood~1.2.3.4~8501"));
+    ASSERT_TRUE(waitUntil([&] { return m_opened->count() == 1; }));
+    EXPECT_EQ(m_target.hostAddress, QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(m_target.sourcePort, QStringLiteral("NBlood"));
+}
+
+TEST_F(LaunchParametersTest, AWrongPasswordForALinkedRoomOpensNothing) {
+    signIn();
+    receive(
+        {QStringLiteral("NewRoomsListUpdate~1~f0~1.2.3.4~1~locked~Duke Nukem 3D~hDuke~1/8~"
+                        "E1L1~DM~2~No~7~8501~f13")});
+    m_dialogs.queueText(QStringLiteral("guess"));
+    m_lobby->CheckLaunchParameters(
+        {QStringLiteral("-url"), QStringLiteral("quorvex://1.2.3.4:8501")});
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines().first(), QStringLiteral("CheckRoomPass~7~guess~hDuke~1.2.3.4~8501"));
+    m_master.sendLine(QStringLiteral("RoomPassIncorrect"));
+    ASSERT_TRUE(waitUntil([&] { return m_dialogs.shown().size() == 2; }));
+    pumpEvents(100ms);
+    EXPECT_EQ(m_opened->count(), 0);
+}
+
 TEST_F(LaunchParametersTest, AnythingButExactlyDashUrlIsNotALink) {
     const QStringList before = m_lobby->log().lines();
     for (const QStringList& arguments :

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace quorvane {
@@ -50,11 +51,11 @@ TEST_F(MainWindowTest, MenuHasTheDesignedEntriesAndStates) {
         bool enabled;
     };
     const Case cases[] = {
-        {{"Action", "Single Player"}, true},
+        {{"Action", "Single Player"}, false},  // nothing behind it
         {{"Action", "Create a room"}, false},
         {{"Action", "Create a room", "Duke Nukem 3D", "hDuke"}, true},
         {{"Action", "Create a room", "Duke Nukem 3D", "NetDuke32"}, true},
-        {{"Action", "Create a room", "Shadow Warrior"}, true},
+        {{"Action", "Create a room", "Shadow Warrior"}, false},  // no port that can be launched
         {{"Action", "Create a room", "Blood: One Unit Whole Blood", "NBlood"}, true},
         {{"Action", "Join a room manually"}, false},
         {{"Action", "Quit"}, true},
@@ -124,6 +125,19 @@ TEST_F(MainWindowTest, FirstStartWithoutAFileKeepsTheDesignedValues) {
     EXPECT_EQ(mapping.at(0), (QVariantList{platform::localIPv4Address(), "23513", "8501"}));
     EXPECT_FALSE(m_program->networkingWindow().isShown());
     EXPECT_EQ(startupTasks.count(), 1);
+}
+
+TEST_F(MainWindowTest, OnlyTheFirstStartTellsWhatToDoFirst) {
+    const QString hint =
+        QStringLiteral("Set your nickname and source ports under Settings, then press Connect.");
+    m_program->start();
+    EXPECT_EQ(m_program->lobby().log().lines().count(hint), 1);
+    window().close();  // writes the file
+    ASSERT_TRUE(QFile::exists(configPath()));
+    testing::ScriptedDialogs dialogs;
+    Program next(ProgramOptions{configPath(), {}, {}}, dialogs);
+    next.start();
+    EXPECT_EQ(next.lobby().log().lines().count(hint), 0);
 }
 
 TEST_F(MainWindowTest, FirstShowAppliesTheSavedSizeWithItsSkipRules) {

@@ -52,6 +52,25 @@ TEST_F(CreateRoomViewTest, RoomNameAndPasswordTakeOnlyTypedCharactersOfTheirAlph
     EXPECT_EQ(m_view->passwordField()->maxLength(), 38);
 }
 
+TEST_F(CreateRoomViewTest, EpisodeHeadingsAreShownButCannotBeChosen) {
+    open(RoomKind::hDuke);
+    QComboBox* maps = nullptr;
+    for (QComboBox* list : m_view->lists()) {
+        if (list->count() > 1 && list->itemText(1).startsWith(QStringLiteral("--- Episode 1"))) {
+            maps = list;
+        }
+    }
+    ASSERT_NE(maps, nullptr);
+    const auto* model = maps->model();
+    EXPECT_FALSE(model->flags(model->index(1, 0)).testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(model->flags(model->index(2, 0)).testFlag(Qt::ItemIsEnabled));
+    // From "None" the next entry down is the episode's first map.
+    maps->setCurrentIndex(0);
+    QTest::keyClick(maps, Qt::Key_Down);
+    EXPECT_EQ(maps->currentIndex(), 2);
+    EXPECT_EQ(window().builtInMap().chosen(), 2);
+}
+
 TEST_F(CreateRoomViewTest, ListsRefuseTyping) {
     open(RoomKind::hDuke);
     window().gameType().userChoose(3);  // fills the team list

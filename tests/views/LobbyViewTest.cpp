@@ -4,6 +4,8 @@
 #include "views/MainWindowViewFixture.h"
 #include "views/ManualJoinView.h"
 
+#include "core/Timing.h"
+#include "fakes/FakeMasterServer.h"
 #include "fakes/ScriptedDialogs.h"
 #include "lobby/RoomsList.h"
 #include "shell/Program.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -46,9 +49,67 @@ TEST_F(LobbyViewTest, EnterInTheChatEntrySendsAndNeverReachesTheField) {
     EXPECT_EQ(lobby().chatEntry().text(), QStringLiteral("hi"));
     QTest::keyClick(m_view->chatEntry(), Qt::Key_Return);
     EXPECT_EQ(lobby().log().lastLine(), kNotConnected);
-    EXPECT_TRUE(m_view->chatEntry()->text().isEmpty());
-    EXPECT_FALSE(m_view->chatEntry()->isEnabled());  // the cooldown holds it
+    EXPECT_EQ(m_view->chatEntry()->text(), QStringLiteral("hi"));  // kept while offline
+    EXPECT_TRUE(m_view->chatEntry()->isEnabled());
+    EXPECT_FALSE(m_view->sendButton()->isEnabled());  // the pause holds sending only
+}
+
+// The lobby signed in to a scripted master server, with the keyboard followed widget by widget.
+class LobbyFocusViewTest : public testing::SandboxTest {
+  protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        timing::setTimeScaleForTests(0.05);
+        ASSERT_TRUE(m_master.listen());
+        LobbyOptions options;
+        options.masterAddress = QStringLiteral("127.0.0.1");
+        options.masterPort = m_master.port();
+        m_program = std::make_unique<Program>(
+            ProgramOptions{sandboxPath(QStringLiteral("quorv.cfg")), {}, {}}, options, m_dialogs);
+        m_view = std::make_unique<MainWindowView>(m_program->mainWindow(), m_program->lobby());
+        m_program->lobby().createLink();
+        m_program->networkingWindow().nicknameField().userEdit(QStringLiteral("alice"));
+    }
+    void TearDown() override { timing::setTimeScaleForTests(1.0); }
+
+    testing::FakeMasterServer m_master;
+    testing::ScriptedDialogs m_dialogs;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<MainWindowView> m_view;
+};
+
+TEST_F(LobbyFocusViewTest, TheChatEntryHasTheKeyboardAfterConnectAndThroughThePause) {
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->connectButton()->setFocus();
+    QTest::keyClick(m_view->connectButton(), Qt::Key_Space);
+    ASSERT_TRUE(testing::waitUntil([&] { return m_program->lobby().isConnected(); }));
+    EXPECT_EQ(QApplication::focusWidget(), m_view->chatEntry());
+
+    QTest::keyClicks(m_view->chatEntry(), QStringLiteral("one"));
+    QTest::keyClick(m_view->chatEntry(), Qt::Key_Return);
+    QTest::keyClicks(m_view->chatEntry(), QStringLiteral("two"));  // during the pause
+    EXPECT_EQ(m_view->chatEntry()->text(), QStringLiteral("two"));
+    EXPECT_EQ(QApplication::focusWidget(), m_view->chatEntry());
+
+    // Send pressed with the mouse takes the focus, and loses it as the pause disables it.
+    ASSERT_TRUE(testing::waitUntil([&] { return m_view->sendButton()->isEnabled(); }));
+    QTest::mouseClick(m_view->sendButton(), Qt::LeftButton);
     EXPECT_FALSE(m_view->sendButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), m_view->chatEntry());
+    EXPECT_NE(QApplication::focusWidget(), m_view->clientsConnectedField());
+    ASSERT_TRUE(m_master.waitForLines(5));
+    EXPECT_EQ(m_master.lines().mid(m_master.lines().size() - 2),
+              (QStringList{"Globalchat~alice~one", "Globalchat~alice~two"}));
+}
+
+TEST_F(LobbyFocusViewTest, TheKeyboardNeverLandsInTheClientsConnectedBox) {
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    // A control disabled under the focus hands it on past the box.
+    m_view->sendButton()->setFocus();
+    m_view->sendButton()->setEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), m_view->clientsConnectedField());
 }
 
 TEST_F(LobbyViewTest, ButtonsPressTheLobby) {
@@ -188,6 +249,33 @@ TEST_F(LobbyViewTest, CutTextsShowWholeInATooltip) {
     QToolTip::hideText();
     EXPECT_EQ(rooms->model()->headerData(kInGameColumn, Qt::Horizontal, Qt::ToolTipRole),
               "In Game");
+}
+
+TEST_F(LobbyViewTest, TheLogsScrollBarDrawsAHandleOnlyWhenThereIsSomethingToScroll) {
+    m_view->resize(771, 516);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QScrollBar* bar = m_view->messageLog()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    // The share of the bar painted in the handle's green.
+    auto handleShare = [bar] {
+        const QImage image = bar->grab().toImage();
+        qsizetype green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                green += image.pixelColor(x, y) == QColor(0x1f, 0x5f, 0x1f) ? 1 : 0;
+            }
+        }
+        return double(green) / double(image.width() * image.height());
+    };
+    EXPECT_LT(handleShare(), 0.05);  // an empty log: no solid green block
+    for (int i = 0; i < 200; ++i) {
+        lobby().log().append(QStringLiteral("line %1").arg(i));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 0; }));
+    const double share = handleShare();
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 0.5);  // a handle, not the whole bar
 }
 
 TEST_F(LobbyViewTest, AHeaderClickSortsAndTheSortOutlivesTheNextList) {

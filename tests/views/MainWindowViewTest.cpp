@@ -197,5 +197,27 @@ TEST(TableBindingTest, ImageIndexesBecomePicturesFromTheSet) {
     EXPECT_TRUE(view.isColumnHidden(1));
 }
 
+TEST(TableBindingTest, ThePictureSetIsMadeOnlyWhenARowFirstShowsAPicture) {
+    Table table({"Location"});
+    table.setImageColumn(0);
+    QTableView view;
+    int made = 0;
+    bindTable(&view, table, TableImages([&made] {
+        ++made;
+        QPixmap flag(16, 16);
+        flag.fill(Qt::red);
+        return QVector<QIcon>{QIcon(flag)};
+    }));
+    table.addRow({"no flag yet"});
+    const QAbstractItemModel* model = view.model();
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::DecorationRole).isValid());
+    EXPECT_EQ(made, 0);
+    table.addRow({"Sweden"}, 0);
+    table.addRow({"Japan"}, 0);
+    EXPECT_TRUE(model->data(model->index(1, 0), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(model->data(model->index(2, 0), Qt::DecorationRole).isValid());
+    EXPECT_EQ(made, 1);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "views/RoomServerView.h"
 
 #include "room/RoomServerWindowFixture.h"
+#include "views/CellTips.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -63,8 +65,7 @@ TEST_F(RoomServerViewTest, TheMembersListShowsItsColumnsAtTheirWidths) {
     } columns[] = {{membercol::kNicknames, 120, false}, {membercol::kOperatingSystem, 120, false},
                    {membercol::kRemoteIps, 100, false}, {membercol::kLocalIps, 100, false},
                    {membercol::kTeam, 75, true},        {membercol::kRemotePort, 0, false},
-                   {membercol::kUdpPort, 0, false},     {membercol::kPing, 80, true},
-                   {membercol::kLocation, 300, false}};
+                   {membercol::kUdpPort, 0, false},     {membercol::kPing, 80, true}};
     for (const auto& column : columns) {
         SCOPED_TRACE(column.column);
         EXPECT_EQ(m_view->membersList()->isColumnHidden(column.column), column.width == 0);
@@ -78,11 +79,29 @@ TEST_F(RoomServerViewTest, TheMembersListShowsItsColumnsAtTheirWidths) {
     EXPECT_EQ(m_view->settingsList()->horizontalHeader()->sectionSize(1), 173);
 }
 
+TEST_F(RoomServerViewTest, AtTheDesignedSizeEveryColumnFitsAndCutCellsShowWholeInATip) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    const QString country = QStringLiteral("United Kingdom of Great Britain and Northern Ireland");
+    host().members().setCell(0, membercol::kLocation, country);
+    m_view->resize(host().designedSize());
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QTableView* members = m_view->membersList();
+    EXPECT_EQ(members->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(members->horizontalHeader()->sectionViewportPosition(membercol::kLocation) +
+                  members->columnWidth(membercol::kLocation),
+              members->viewport()->width());
+    // Asked first: a tip going away stays a moment.
+    EXPECT_EQ(testing::tipAt(members, 0, membercol::kNicknames), QString());  // "Host"
+    EXPECT_EQ(testing::tipAt(members, 0, membercol::kLocation), country);
+    QToolTip::hideText();
+}
+
 TEST_F(RoomServerViewTest, TheMembersListShowsFlagsBesideTheReadyIconsAndPings) {
     signIn();
     createRoom(RoomKind::hDuke);
-    host().pings().setCountryDatabaseCandidates(
-        {QStringLiteral(QUORVANE_TEST_COUNTRIES)});
+    host().pings().setCountryDatabaseCandidates({QStringLiteral(QUORVANE_TEST_COUNTRIES)});
     testing::ScriptedRoomMember& ann = join(QStringLiteral("Ann"));
     testing::ScriptedRoomMember& bob = join(QStringLiteral("Bob"));
     ASSERT_TRUE(testing::waitUntil([&] { return host().members().rowCount() == 3; }));

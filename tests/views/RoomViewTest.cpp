@@ -10,14 +10,17 @@
 #include "fakes/ScriptedRoomHost.h"
 #include "room/RoomWindow.h"
 #include "support/TestSupport.h"
+#include "views/CellTips.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -69,7 +72,6 @@ TEST_F(RoomViewTest, ShowsTheRoomAndNamesEveryControl) {
     EXPECT_EQ(m_view->windowTitle(), "Room");
     EXPECT_EQ(m_view->membersList()->model()->rowCount(), 3);
     EXPECT_EQ(m_view->settingsList()->model()->rowCount(), 17);
-    EXPECT_EQ(m_view->membersList()->columnWidth(membercol::kLocation), 320);
     EXPECT_TRUE(m_view->membersList()->isColumnHidden(membercol::kRemotePort));
     EXPECT_EQ(m_view->teamList()->count(), 9);
     EXPECT_TRUE(m_view->teamList()->isEnabled());
@@ -98,6 +100,24 @@ TEST_F(RoomViewTest, ShowsTheRoomAndNamesEveryControl) {
         m_view->resize(980, 640);
         testing::pumpEvents(std::chrono::milliseconds(hold));
     }
+}
+
+TEST_F(RoomViewTest, AtTheDesignedSizeEveryColumnFitsAndCutCellsShowWholeInATip) {
+    joinTeamRoom();
+    const QString country = QStringLiteral("United Kingdom of Great Britain and Northern Ireland");
+    m_logic->members().setCell(1, membercol::kLocation, country);
+    m_view->resize(m_logic->designedSize());
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QTableView* members = m_view->membersList();
+    EXPECT_EQ(members->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(members->horizontalHeader()->sectionViewportPosition(membercol::kLocation) +
+                  members->columnWidth(membercol::kLocation),
+              members->viewport()->width());
+    // Asked first: a tip going away stays a moment.
+    EXPECT_EQ(testing::tipAt(members, 1, membercol::kTeam), QString());  // shown whole
+    EXPECT_EQ(testing::tipAt(members, 1, membercol::kLocation), country);
+    QToolTip::hideText();
 }
 
 TEST_F(RoomViewTest, TeamIsChosenFromTheListOnly) {

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace quorvane {
@@ -79,6 +80,24 @@ TEST_F(SettingsViewsTest, NicknameFieldsTakeOnlyTheAlphabet) {
     EXPECT_EQ(logic.inGameNicknameField().text(), "abcdefghij");  // at most ten
     QTest::keyClicks(nickname, QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"));
     EXPECT_EQ(logic.nicknameField().text().size(), 32);
+}
+
+TEST_F(SettingsViewsTest, ANicknameFieldSaysWhatItLeftOut) {
+    NetworkingView view(m_program->networkingWindow());
+    m_program->networkingWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    const QString takes =
+        QStringLiteral("A nickname takes letters A-Z and a-z, digits and ( ) * - [ ] _ { } only.");
+    for (QLineEdit* field : {view.nicknameField(), view.inGameNicknameField()}) {
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("~"));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("\"~\" is left out. ") + takes);
+        QToolTip::hideText();
+        EXPECT_EQ(field->toolTip(), takes);  // said before anything is typed, too
+    }
 }
 
 TEST_F(SettingsViewsTest, PortFieldsTakeAtMostFiveDigits) {
