@@ -2,7 +2,7 @@
 """One whole game night on four simulated machines, at the real pace.
 
 Four network namespaces hang on one bridge (in a fifth namespace), with addresses of
-10.213.77.0/24: "server" runs quorvane-master and the map repository website; "host",
+198.18.77.0/24: "server" runs quorvane-master and the map repository website; "host",
 "member1" and "member2" each run one whole program (the night actor: the program with its
 views, offscreen), each in a folder of its own with its own quorv.cfg, country database, user
 maps and a fake hDuke that writes down how it was started. The driver plays the three players
@@ -28,7 +28,7 @@ import threading
 import time
 
 SKIP = 77
-SUBNET = "10.213.77"
+SUBNET = "198.18.77"
 SERVER = SUBNET + ".1"
 MASTER_PORT = 4445
 WEBSITE_PORT = 8080

@@ -1,6 +1,6 @@
 #!/usr/bin/perl
 # Writes the game night's country database in the MaxMind DB format: one country per network,
-# given as NETWORK=CODE arguments (say 10.213.77.2/32=IS). The night's machines sit in a private
+# given as NETWORK=CODE arguments (say 198.18.77.2/32=IS). The night's machines sit in a reserved
 # range, so reserved networks are kept.
 use strict;
 use warnings;
