@@ -273,6 +273,9 @@ void Lobby::ClientVersionCheck() {
 void Lobby::SendUserDetails() {
     if (isConnected()) {
         send(text(net::buildAddNickName({bytes(m_nickname.text()), bytes(m_computerName)})));
+        // A master of ours answers with its own extensions and then may send notices; any
+        // other master ignores a keyword it does not know.
+        send(text(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)})));
     }
 }
 
@@ -375,6 +378,11 @@ void Lobby::ReceiveMessage(const QString& line) {
         m_join.DisplayRoomPassIncorrect();
     } else if (keyword == net::kRoomPassCorrect) {
         m_join.RoomPassCorrect(line);
+    } else if (keyword == net::kQuorvaneNotice) {
+        // The operator's words, set apart from chat.
+        if (const auto notice = net::parseQuorvaneNotice(raw)) {
+            m_log.append(QStringLiteral("*** ") + text(*notice));
+        }
     }
 }
 

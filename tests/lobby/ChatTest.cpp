@@ -38,6 +38,18 @@ TEST_F(ChatTest, ALineTheWireChangesIsSentAsIsAndExplainedOnce) {
     EXPECT_EQ(m_lobby->log().lines().count(hint), 1);
 }
 
+TEST_F(ChatTest, TheOperatorsNoticesAreSetApartFromChat) {
+    signIn();
+    receive({QStringLiteral("QuorvaneExtensions~notice"),
+             QStringLiteral("QuorvaneNotice~Welcome to the Friday server ~ be nice"),
+             QStringLiteral("Globalchat~bob~QuorvaneNotice~not a notice")});
+    const QStringList lines = m_lobby->log().lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("*** Welcome to the Friday server ~ be nice")))
+        << lines.join(u'\n').toStdString();
+    // A player cannot dress chat up as a notice.
+    EXPECT_TRUE(lines.filter(QStringLiteral("***")).size() == 1) << lines.join(u'\n').toStdString();
+}
+
 TEST_F(ChatTest, ALineTooLongForTheWireIsNotSentAndTheLinkStays) {
     signIn();
     m_lobby->chatEntry().userEdit(QString(20000, u'x'));

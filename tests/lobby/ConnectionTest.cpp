@@ -93,10 +93,13 @@ TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNicknameThenAsksF
     QSignalSpy connected(m_lobby.get(), &Lobby::connectedToServer);
     m_lobby->nickname().setText(QStringLiteral("alice"));
     m_lobby->pressConnect();
-    ASSERT_TRUE(m_master.waitForLines(3));
+    ASSERT_TRUE(m_master.waitForLines(4));
+    // Right after the nickname, the extensions this lobby understands: a master that does not
+    // know the keyword ignores it.
     EXPECT_EQ(m_master.lines(),
               (QStringList{QStringLiteral("ClientVersionCheck~Quorvex 3836"),
                            QStringLiteral("AddNickName~alice~") + platform::computerName(),
+                           QStringLiteral("QuorvaneExtensions~notice"),
                            QStringLiteral("RequestRoomsList")}));
     EXPECT_EQ(m_lobby->log().lastLine(),
               QStringLiteral("You are now connected to the Quorvane main server!"));

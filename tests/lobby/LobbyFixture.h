@@ -60,7 +60,8 @@ class LobbyFixture : public SandboxTest {
         m_lobby->nickname().setText(nickname);
         m_lobby->pressConnect();
         ASSERT_TRUE(waitUntil([&] { return m_lobby->isConnected(); }));
-        ASSERT_TRUE(m_master.waitForLines(3));
+        // Version check, nickname, extensions, rooms request.
+        ASSERT_TRUE(m_master.waitForLines(4));
         m_master.clearLines();
     }
 

@@ -52,13 +52,14 @@ class RealMasterTest : public SandboxTest {
         timing::setTimeScaleForTests(1.0);
     }
 
-    Program& startProgram(const QString& nickname, const QString& mapRepositoryUrl = {}) {
+    Program& startProgram(const QString& nickname, const QString& mapRepositoryUrl = {},
+                          quint16 masterPort = 0) {
         const QString folder = sandboxPath(nickname);
         QDir().mkpath(folder);
         ProgramOptions options{QDir(folder).filePath(QStringLiteral("quorv.cfg")), {}, {}};
         LobbyOptions lobby;
         lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
+        lobby.masterPort = masterPort != 0 ? masterPort : m_master.port();
         lobby.mapRepositoryUrl = mapRepositoryUrl;
         lobby.applicationsFolder = QDir(folder).filePath(QStringLiteral("applications"));
         lobby.mimeAppsPath = QDir(folder).filePath(QStringLiteral("mimeapps.list"));
@@ -121,6 +122,20 @@ TEST_F(RealMasterTest, TwoProgramsSignInSeeEachOtherAndChat) {
 
     m_programs.pop_back();  // bob leaves
     ASSERT_TRUE(waitUntil([&] { return users(alice) == QStringList{QStringLiteral("alice")}; }));
+}
+
+TEST_F(RealMasterTest, TheMessageOfTheDayReachesTheLogSetApartFromChat) {
+    const QString motd =
+        writeFile(QStringLiteral("motd.txt"), "Welcome to the Friday server.\nBe nice.\n");
+    MasterProcess master;
+    ASSERT_TRUE(master.start(QStringLiteral("127.0.0.1"), {QStringLiteral("--motd"), motd}));
+    Program& alice = startProgram(QStringLiteral("alice"), {}, master.port());
+    signIn(alice);
+    const auto notices = [&] { return alice.lobby().log().lines().filter(QStringLiteral("*** ")); };
+    ASSERT_TRUE(waitUntil([&] { return notices().size() == 2; }))
+        << alice.lobby().log().lines().join(u'\n').toStdString();
+    EXPECT_EQ(notices(), (QStringList{QStringLiteral("*** Welcome to the Friday server."),
+                                      QStringLiteral("*** Be nice.")}));
 }
 
 TEST_F(RealMasterTest, TheLongestNicknameTheLobbyLetsThroughSignsIn) {

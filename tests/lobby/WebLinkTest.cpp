@@ -75,8 +75,8 @@ TEST_F(LaunchParametersTest, ALinkToAProtectedRoomAsksForThePasswordBeforeAnythi
     m_lobby->CheckLaunchParameters(
         {QStringLiteral("-url"), QStringLiteral("quorvex://1.2.3.4:8501")});
     // Signed in, the lobby asks for the rooms; the link's room is listed as protected.
-    ASSERT_TRUE(m_master.waitForLines(3));
-    ASSERT_EQ(m_master.lines()[2], QStringLiteral("RequestRoomsList"));
+    ASSERT_TRUE(m_master.waitForLines(4));
+    ASSERT_EQ(m_master.lines()[3], QStringLiteral("RequestRoomsList"));
     m_master.clearLines();
     m_master.sendLine(
         QStringLiteral("NewRoomsListUpdate~2~f0~5.5.5.5~1~other~Blood Game~NBlood~"

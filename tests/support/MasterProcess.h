@@ -13,15 +13,19 @@ namespace quorvane::testing {
 class MasterProcess {
   public:
     // False when the server is not built or never said where it listens. listenAddress: a
-    // loopback address of the test's choice.
-    bool start(const QString& listenAddress = QStringLiteral("127.0.0.1")) {
+    // loopback address of the test's choice; extraArguments: more options for the server.
+    bool start(const QString& listenAddress = QStringLiteral("127.0.0.1"),
+               const QStringList& extraArguments = {}) {
         const QString binary = QStringLiteral(QUORVANE_BINARY_DIR "/quorvane-master");
         if (!QFileInfo(binary).isExecutable()) {
             return false;
         }
         m_process.setProgram(binary);
-        m_process.setArguments({QStringLiteral("--listen"), listenAddress, QStringLiteral("--port"),
-                                QStringLiteral("0")});
+        // No control socket: tests run side by side, and none of them needs one.
+        m_process.setArguments(QStringList{QStringLiteral("--listen"), listenAddress,
+                                           QStringLiteral("--port"), QStringLiteral("0"),
+                                           QStringLiteral("--control"), QStringLiteral("off")} +
+                               extraArguments);
         m_process.start();
         static const QRegularExpression kPort(QStringLiteral("listening on port (\\d+)"));
         const bool found = waitUntil([&] { return kPort.match(output()).hasMatch(); });
