@@ -98,7 +98,8 @@ TEST_F(LobbyFocusViewTest, TheChatEntryHasTheKeyboardAfterConnectAndThroughThePa
     EXPECT_FALSE(m_view->sendButton()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), m_view->chatEntry());
     EXPECT_NE(QApplication::focusWidget(), m_view->clientsConnectedField());
-    ASSERT_TRUE(m_master.waitForLines(5));
+    // The sign-in's four lines, then the two chat lines.
+    ASSERT_TRUE(m_master.waitForLines(6));
     EXPECT_EQ(m_master.lines().mid(m_master.lines().size() - 2),
               (QStringList{"Globalchat~alice~one", "Globalchat~alice~two"}));
 }
