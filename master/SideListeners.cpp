@@ -51,6 +51,30 @@ asio::ip::tcp::endpoint parseEndpoint(const std::string& text) {
     return {asio::ip::make_address(host), port};
 }
 
+// Accepts until the acceptor is closed. A failed accept (no descriptors left) pauses instead of
+// spinning; a connection beyond the few served at once is closed as it goes out of scope.
+template <typename Acceptor, typename Serve>
+asio::awaitable<void> acceptConnections(asio::io_context& io, Acceptor& acceptor,
+                                        const std::size_t& open, Serve serve) {
+    while (acceptor.is_open()) {
+        std::error_code error;
+        auto socket =
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+        if (error == asio::error::operation_aborted || !acceptor.is_open()) {
+            break;
+        }
+        if (error) {
+            asio::steady_timer pause(io, std::chrono::milliseconds(100));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+        if (open >= kMaxOpen) {
+            continue;
+        }
+        asio::co_spawn(io, serve(std::move(socket)), asio::detached);
+    }
+}
+
 }  // namespace
 
 std::string encodeControlRequest(const std::vector<std::string>& words) {
@@ -104,23 +128,8 @@ void MetricsListener::stop() {
 }
 
 asio::awaitable<void> MetricsListener::acceptLoop() {
-    while (m_acceptor.is_open()) {
-        std::error_code error;
-        asio::ip::tcp::socket socket =
-            co_await m_acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-        if (error == asio::error::operation_aborted || !m_acceptor.is_open()) {
-            break;
-        }
-        if (error) {
-            asio::steady_timer pause(m_io, std::chrono::milliseconds(100));
-            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
-            continue;
-        }
-        if (m_open >= kMaxOpen) {
-            continue;  // the socket closes as it goes out of scope
-        }
-        asio::co_spawn(m_io, serve(std::move(socket)), asio::detached);
-    }
+    co_await acceptConnections(m_io, m_acceptor, m_open,
+                               [this](auto socket) { return serve(std::move(socket)); });
 }
 
 asio::awaitable<void> MetricsListener::serve(asio::ip::tcp::socket socket) {
@@ -196,23 +205,8 @@ void ControlListener::stop() {
 }
 
 asio::awaitable<void> ControlListener::acceptLoop() {
-    while (m_acceptor.is_open()) {
-        std::error_code error;
-        asio::local::stream_protocol::socket socket =
-            co_await m_acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-        if (error == asio::error::operation_aborted || !m_acceptor.is_open()) {
-            break;
-        }
-        if (error) {
-            asio::steady_timer pause(m_io, std::chrono::milliseconds(100));
-            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
-            continue;
-        }
-        if (m_open >= kMaxOpen) {
-            continue;
-        }
-        asio::co_spawn(m_io, serve(std::move(socket)), asio::detached);
-    }
+    co_await acceptConnections(m_io, m_acceptor, m_open,
+                               [this](auto socket) { return serve(std::move(socket)); });
 }
 
 asio::awaitable<void> ControlListener::serve(asio::local::stream_protocol::socket socket) {
