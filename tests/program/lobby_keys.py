@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""The lobby as a player meets it with the keyboard and the menus, in the real program.
+
+    lobby_keys.py CASE --program build/quorvane --master build/quorvane-master
+
+CASE is one of:
+  focus-after-connect
+                 against a real master server on loopback: Tab from "Send" comes round to
+                 "Connect" (the read-only "Clients Connected" box is passed over), Space signs
+                 in, and once the log says so the chat entry has the focus; a line sent with
+                 Return leaves the entry focused, and what is typed at once after it lands
+                 there during the chat pause. "Clients Connected" never has the focus.
+  disabled-controls
+                 offline: "Single Player" and "Create a room" > "Shadow Warrior" are disabled
+                 entries, and "Get Rooms List" says that the lobby is not connected.
+
+Exit 0 passed, 1 failed, 77 skipped (no display stack here).
+"""
+
+import argparse
+import atexit
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realprogram as rp  # noqa: E402
+from realprogram import desktop  # noqa: E402
+
+MAIN_TITLE = "Quorvane Alpha Version 3836"
+NICKNAME = "keysplayer"
+# UPnP unticked: ticked, the program would look for a router on this machine's real network.
+CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
+CONNECTED = "You are now connected to the Quorvane main server!"
+NOT_CONNECTED = "You are not connected to the server!"
+CHAT_PAUSE = 2.0  # seconds Send stays locked after a line
+TAB = 0xff09  # the keysym; the driver names only the keys its own helpers need
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the built quorvane executable")
+    parser.add_argument("--master", required=True, help="the built quorvane-master")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.master = os.path.abspath(options.master)
+    return options
+
+
+def start_master(executable, folder):
+    """A real master server on a free loopback port, run in folder; returns its port."""
+    log_path = os.path.join(folder, "master.log")
+    with open(log_path, "wb") as log:
+        master = subprocess.Popen([executable, "--listen", "127.0.0.1", "--port", "0",
+                                   "--control", "off"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    def stop():
+        if master.poll() is None:
+            master.terminate()
+            try:
+                master.wait(5)
+            except subprocess.TimeoutExpired:
+                master.kill()
+                master.wait(5)
+    atexit.register(stop)
+
+    def output():
+        with open(log_path, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def port():
+        if master.poll() is not None:
+            raise desktop.Failure("the master server ended with status %s: %r"
+                                  % (master.returncode, output()))
+        found = re.search(r"listening on port (\d+)", output())
+        return int(found.group(1)) if found else None
+    return desktop.wait_for(port, "the master server to listen", 10, output)
+
+
+def active_main_window(session):
+    main = session.window(MAIN_TITLE, role="frame")
+    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                     lambda: "states %s" % sorted(main.states))
+    return main
+
+
+def tab(session):
+    desktop.Atspi.generate_keyboard_event(TAB, None, desktop.Atspi.KeySynthType.SYM)
+    time.sleep(0.02)
+
+
+def wait_focused(node, what, timeout=5):
+    desktop.wait_for(lambda: "focused" in node.states, "%s to have the focus" % what, timeout,
+                     lambda: "states %s" % sorted(node.states))
+
+
+def focus_after_connect(session, options):
+    main = active_main_window(session)
+    nickname = main.field("Nickname")
+    clients = main.field("Clients Connected")
+    connect = main.button("Connect")
+    send = main.button("Send")
+    chat = main.field("Chat")
+    log = main.text_area()
+
+    def clients_unfocused(when):
+        rp.check("focused" not in clients.states,
+                 "\"Clients Connected\" has the focus %s: %s" % (when, sorted(clients.states)))
+
+    rp.check(nickname.text == NICKNAME, "the nickname reads %r" % nickname.text)
+    # The nickname here is locked, so the keyboard comes round to the top row from "Send":
+    # Tab wraps past the read-only count straight to "Connect".
+    send.focus()
+    tab(session)
+    wait_focused(connect, "\"Connect\" after Tab from \"Send\"")
+    clients_unfocused("after Tab from \"Send\"")
+
+    session.type_string(" ")
+    log.wait_text(CONNECTED, 15)
+    wait_focused(chat, "the chat entry once connected")
+    clients_unfocused("once connected")
+    rp.check("focused" not in connect.states, "\"Connect\" kept the focus")
+
+    session.type_string("hello keys")
+    chat.wait_text("hello keys", 5, whole=True)
+    session.key("Return")
+    sent_at = time.monotonic()
+    session.type_string("more")
+    chat.wait_text("more", 5, whole=True)
+    # Still inside the pause: Send is locked, yet the entry took the keys.
+    rp.check(not send.enabled, "\"Send\" is not locked after the line: %s" % sorted(send.states))
+    rp.check("focused" in chat.states, "the chat entry lost the focus in the chat pause: %s"
+             % sorted(chat.states))
+    clients_unfocused("in the chat pause")
+    rp.check(time.monotonic() - sent_at < CHAT_PAUSE,
+             "the checks came after the chat pause; nothing was seen during it")
+    log.wait_text("hello keys", 5)  # the master relayed the line: Return did send it
+
+    desktop.wait_for(lambda: send.enabled, "\"Send\" after the chat pause", 5,
+                     lambda: "states %s" % sorted(send.states))
+    rp.check("focused" in chat.states and chat.text == "more",
+             "after the pause the chat entry is %s holding %r" % (sorted(chat.states), chat.text))
+    clients_unfocused("after the chat pause")
+
+
+def menu_entry(main, *path):
+    """An entry of the menu bar by its path, read from the tree without opening anything."""
+    level = main.find("menu bar")
+    for step in path:
+        entries = [child for child in level.children() if child.role in ("menu item", "menu")]
+        for popup in (child for child in level.children() if child.role == "popup menu"):
+            entries.extend(c for c in popup.children() if c.role in ("menu item", "menu"))
+        found = [entry for entry in entries if entry.name == step]
+        rp.check(found, "no menu entry %r of %s; there are %s"
+                 % (step, path, [entry.name for entry in entries]))
+        level = found[0]
+    return level
+
+
+def disabled_controls(session, options):
+    main = active_main_window(session)
+
+    # A player's press: the driver opens "Action" and finds the entry, but it stays disabled.
+    try:
+        session.menu("Action", "Single Player", timeout=3)
+    except desktop.Failure as failure:
+        rp.check("'Single Player' of ('Action', 'Single Player') to be enabled" in str(failure),
+                 "\"Single Player\" was not found disabled: %s" % failure)
+    else:
+        raise AssertionError("\"Single Player\" could be chosen")
+    session.key("Escape")
+
+    # Offline the whole "Create a room" is locked; its entries keep their own states, so the
+    # one game the program cannot start reads disabled beside one it can.
+    shadow = menu_entry(main, "Action", "Create a room", "Shadow Warrior")
+    duke = menu_entry(main, "Action", "Create a room", "Duke Nukem 3D")
+    rp.check(not shadow.enabled, "\"Shadow Warrior\" is enabled: %s" % sorted(shadow.states))
+    rp.check(duke.enabled, "\"Duke Nukem 3D\" reads %s" % sorted(duke.states))
+
+    log = main.text_area()
+    rp.check(NOT_CONNECTED not in log.text, "the log says it before the press: %r" % log.text)
+    main.button("Get Rooms List").click()
+    log.wait_text(NOT_CONNECTED, 5)
+
+
+CASES = {"focus-after-connect": focus_after_connect, "disabled-controls": disabled_controls}
+
+
+def main():
+    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
+    if case not in CASES:
+        sys.exit("give a case: %s" % ", ".join(CASES))
+    options = arguments()
+    try:
+        folder, program = rp.program_folder(options.program, CONFIG)
+        args = []
+        if case == "focus-after-connect":
+            args = ["--master", "127.0.0.1:%d" % start_master(options.master, folder)]
+        session = rp.start(program, args)
+        try:
+            CASES[case](session, options)
+        finally:
+            session.stop()
+    except AssertionError as error:  # desktop.Failure too
+        print("FAILED: %s" % error, flush=True)
+        sys.exit(1)
+    print("PASSED: %s" % case, flush=True)
+
+
+if __name__ == "__main__":
+    main()
