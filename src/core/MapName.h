@@ -11,7 +11,9 @@ namespace quorvane {
 bool isUserMapName(const QString& map);
 
 // A name that can be written into the user-map folder as it stands: no folder separators, no
-// drive letter, no control characters, not "." or "..", at most 255 bytes.
+// drive letter, no control characters, not "." or "..", at most 255 bytes, and not a name
+// Windows keeps for a device ("CON", "COM1", ... with any extension, in any case): maps travel
+// between Windows and Linux players.
 bool isSafeMapFileName(const QString& map);
 
 }  // namespace quorvane
