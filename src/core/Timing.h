@@ -55,9 +55,10 @@ inline constexpr Milliseconds kTransferStall{30000};
 // A room member whose queued output is over its cap and does not shrink for this long is dropped.
 inline constexpr Milliseconds kMemberOutputStall{10000};
 // Map file connections: the member's connect, the host's wait for the request line and for the
-// member to close once the map has been sent.
+// member to close once the map has been sent. A member asks kMapRequestDelay after connecting;
+// the request limit leaves it that and a few seconds of a slow link, no more.
 inline constexpr Milliseconds kMapConnectLimit{10000};
-inline constexpr Milliseconds kMapRequestLimit{30000};
+inline constexpr Milliseconds kMapRequestLimit{10000};
 inline constexpr Milliseconds kMapCloseLimit{30000};
 
 // The host's TCP ping counts ticks of 1/64 s, the rate its estimate was made for.

@@ -7,6 +7,7 @@
 #include "elements/MessageLog.h"
 #include "net/LineCodec.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace quorvane {
 
@@ -30,6 +32,9 @@ class MapFileConnection : public QObject {
 
     QTcpSocket* socket;
     QTimer limit{this};  // the request, a stalled transfer, or the member's close: whichever is due
+    QTimer rateCheck{this};  // while sending: once per stall-limit period
+    QElapsedTimer window;    // since the last rate check
+    qint64 windowBytes = 0;  // taken by the system since the last rate check
     net::LineDecoder decoder;
     State state = State::AwaitingRequest;
     std::unique_ptr<QFile> file;
@@ -83,16 +88,25 @@ void MapFileServer::takeConnections() {
     while (static_cast<int>(m_connections.size()) < kMaxConnections &&
            m_listener.hasPendingConnections()) {
         QTcpSocket* socket = m_listener.nextPendingConnection();
+        if (connectionsFrom(socket->peerAddress()) >= kMaxConnectionsPerAddress) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto* connection = new MapFileConnection(socket, this);
         m_connections.push_back(connection);
         connect(socket, &QTcpSocket::readyRead, connection,
                 [this, connection] { receive(connection); });
-        connect(socket, &QTcpSocket::bytesWritten, connection,
-                [this, connection] { sendMore(connection); });
+        connect(socket, &QTcpSocket::bytesWritten, connection, [this, connection](qint64 bytes) {
+            connection->windowBytes += bytes;
+            sendMore(connection);
+        });
         connect(socket, &QTcpSocket::disconnected, connection,
                 [this, connection] { end(connection); });
         connect(&connection->limit, &QTimer::timeout, connection,
                 [this, connection] { end(connection); });
+        connect(&connection->rateCheck, &QTimer::timeout, connection,
+                [this, connection] { checkRate(connection); });
         timing::start(connection->limit, timing::kMapRequestLimit);
         // It may have sent its request, or gone, while it waited to be taken in.
         if (socket->state() != QAbstractSocket::ConnectedState) {
@@ -169,6 +183,9 @@ void MapFileServer::sendMapFile(MapFileConnection* connection, const MapRequestK
     connection->file = std::move(file);
     connection->map = map;
     connection->state = MapFileConnection::State::Sending;
+    connection->windowBytes = 0;
+    connection->window.start();
+    timing::start(connection->rateCheck, timing::kTransferStall);
     connection->socket->write(encodeMapLength(connection->remaining));
     sendMore(connection);
 }
@@ -200,6 +217,7 @@ void MapFileServer::sendMore(MapFileConnection* connection) {
     }
     if (connection->remaining == 0 && socket->bytesToWrite() == 0) {
         connection->file.reset();
+        connection->rateCheck.stop();
         connection->state = MapFileConnection::State::AwaitingClose;
         timing::start(connection->limit, timing::kMapCloseLimit);
         m_log.append(QStringLiteral("Sent %1 to %2.").arg(connection->map, peerName(*connection)));
@@ -216,6 +234,22 @@ QString MapFileServer::peerName(const MapFileConnection& connection) const {
     return name.isEmpty() ? address : name;
 }
 
+void MapFileServer::checkRate(MapFileConnection* connection) {
+    const qint64 elapsed = connection->window.restart();
+    const qint64 bytes = std::exchange(connection->windowBytes, 0);
+    if (connection->state == MapFileConnection::State::Sending &&
+        isBelowTransferFloor(bytes, elapsed)) {
+        end(connection);
+    }
+}
+
+int MapFileServer::connectionsFrom(const QHostAddress& address) const {
+    return static_cast<int>(std::count_if(
+        m_connections.begin(), m_connections.end(), [&address](const MapFileConnection* c) {
+            return c->socket->peerAddress().isEqual(address, QHostAddress::TolerantConversion);
+        }));
+}
+
 bool MapFileServer::isOpen(const MapFileConnection* connection) const {
     return std::find(m_connections.begin(), m_connections.end(), connection) != m_connections.end();
 }
@@ -227,8 +261,10 @@ void MapFileServer::end(MapFileConnection* connection) {
     }
     m_connections.erase(found);
     connection->limit.stop();
+    connection->rateCheck.stop();
     connection->socket->disconnect(connection);
     connection->limit.disconnect(connection);
+    connection->rateCheck.disconnect(connection);
     connection->socket->abort();
     // This may run inside one of the connection's own signals.
     connection->deleteLater();

@@ -4,13 +4,16 @@
 //
 // Every connection is a stranger's: transfers run side by side so one member that never closes
 // cannot hold up the next, at most kMaxConnections are served at once (later ones wait to be
-// taken in), and a connection that sends no request, sends an overlong line or stays open long
+// taken in) and at most kMaxConnectionsPerAddress from one address (further ones are closed at
+// once, so one stranger cannot take every place), and a connection that sends no request in
+// time, sends an overlong line, takes its map slower than the transfer floor or stays open long
 // after its map was sent is closed. Only a bare ".map" name is ever opened, so nothing outside
 // the user-map folder can be asked for.
 #pragma once
 
 #include "maptransfer/MapTransferProtocol.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
 
@@ -27,6 +30,7 @@ class MapFileServer : public QObject {
     Q_OBJECT
   public:
     static constexpr int kMaxConnections = 16;
+    static constexpr int kMaxConnectionsPerAddress = 4;
     // The file is read in pieces of kChunkBytes while the socket drains; no more than
     // kMaxQueuedBytes wait in the socket's buffer, whatever the map's size.
     static constexpr qint64 kChunkBytes = 256 * 1024;
@@ -62,7 +66,9 @@ class MapFileServer : public QObject {
     void NBloodServerHostRoomSendFile(MapFileConnection* connection);
     void sendMapFile(MapFileConnection* connection, const MapRequestKind& kind);
     void sendMore(MapFileConnection* connection);
+    void checkRate(MapFileConnection* connection);
     void end(MapFileConnection* connection);
+    int connectionsFrom(const QHostAddress& address) const;
     bool isOpen(const MapFileConnection* connection) const;
     QString peerName(const MapFileConnection& connection) const;
 

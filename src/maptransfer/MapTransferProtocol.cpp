@@ -1,5 +1,7 @@
 #include "maptransfer/MapTransferProtocol.h"
 
+#include "core/Timing.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,6 +73,13 @@ qint64 decodeMapLength(const char* bytes) {
 
 bool isAcceptableMapLength(qint64 length) {
     return length >= 0 && length <= kMaxMapBytes;
+}
+
+bool isBelowTransferFloor(qint64 bytes, qint64 elapsedMs) {
+    if (elapsedMs > qint64(timing::scaled(timing::kTransferStall)) * 3 / 2) {
+        return false;
+    }
+    return bytes * 1000 < kMinTransferBytesPerSecond * elapsedMs;
 }
 
 QString userMapPath(const QString& folder, const QString& map) {

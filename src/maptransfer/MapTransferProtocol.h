@@ -19,6 +19,15 @@ inline constexpr qint64 kMaxMapBytes = 64LL * 1024 * 1024;
 
 inline constexpr int kMapLengthBytes = 8;
 
+// A peer that moves a byte now and then never trips the stall limit, yet holds its end of the
+// transfer for hours; below this average over each stall-limit period the transfer fails, at the
+// host as at the member.
+inline constexpr qint64 kMinTransferBytesPerSecond = 4 * 1024;
+
+// Whether `bytes` moved in `elapsedMs` (one stall-limit period, as measured) is under the floor.
+// A period measured far longer than the limit means this program was held up, not the peer slow.
+bool isBelowTransferFloor(qint64 bytes, qint64 elapsedMs);
+
 // Both ends read the room's "Game" and "Map" rows afresh each time they need them.
 using RoomSettingsSource = std::function<RoomSettings()>;
 

@@ -6,6 +6,7 @@
 #include "maptransfer/MapFileServer.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace quorvane::testing {
@@ -168,9 +169,11 @@ TEST_F(MapFileServerTest, TakesInAtMostSixteenConnectionsAndTheNextOneWhenOneEnd
     m_hostSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), QStringLiteral("dm1.map"));
     timing::setTimeScaleForTests(1.0);
     auto server = makeServer(&m_hostSettings, &m_hostLog);
+    // Sixteen members on four machines, as many as one address may hold each.
     std::vector<std::unique_ptr<RawMember>> idle;
     for (int i = 0; i < MapFileServer::kMaxConnections; ++i) {
-        idle.push_back(std::make_unique<RawMember>(server->port()));
+        idle.push_back(std::make_unique<RawMember>(server->port(),
+                                                   QStringLiteral("127.0.0.%1").arg(2 + i / 4)));
     }
     ASSERT_TRUE(
         waitUntil([&] { return server->connectionCount() == MapFileServer::kMaxConnections; }));
@@ -183,6 +186,50 @@ TEST_F(MapFileServerTest, TakesInAtMostSixteenConnectionsAndTheNextOneWhenOneEnd
 
     idle.front()->socket.disconnectFromHost();
     EXPECT_TRUE(waitUntil([&] { return waiting.received == encodeMapLength(3) + "map"; }));
+}
+
+TEST_F(MapFileServerTest, AStrangerSquattingThePortHoldsFourPlacesAndAnHonestFetchGoesThrough) {
+    const QByteArray map = patternedBytes(100 * 1024);
+    hostMap(QStringLiteral("dm1.map"), map);
+    m_hostSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), QStringLiteral("dm1.map"));
+    timing::setTimeScaleForTests(1.0);  // no silent connection reaches its request limit here
+    auto server = makeServer(&m_hostSettings, &m_hostLog);
+    std::vector<std::unique_ptr<RawMember>> squatters;
+    for (int i = 0; i < 24; ++i) {
+        squatters.push_back(std::make_unique<RawMember>(server->port(), "127.0.0.2"));
+    }
+    const auto closed = [&] {
+        return std::count_if(squatters.begin(), squatters.end(),
+                             [](const auto& s) { return s->closedByHost(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return closed() == 20; }, 3s));
+    EXPECT_EQ(server->connectionCount(), MapFileServer::kMaxConnectionsPerAddress);
+
+    RawMember honest(server->port());
+    honest.sendLine(QStringLiteral("RequestFile"));
+    EXPECT_TRUE(
+        waitUntil([&] { return honest.received == encodeMapLength(map.size()) + map; }, 3s));
+    pumpEvents(100ms);
+    EXPECT_EQ(closed(), 20);  // the four it holds stay until their own limit
+}
+
+TEST_F(MapFileServerTest, ClosesAConnectionThatHasNotAskedSoonAfterTheMembersDesignedWait) {
+    m_hostSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), QStringLiteral("dm1.map"));
+    auto server = makeServer(&m_hostSettings, &m_hostLog);
+    // Lines that are not a request do not count as one.
+    for (const char* says : {"", "hello"}) {
+        SCOPED_TRACE(says);
+        QElapsedTimer clock;
+        clock.start();
+        RawMember member(server->port());
+        if (*says != '\0') {
+            member.sendLine(QString::fromLatin1(says));
+        }
+        ASSERT_TRUE(waitUntil([&] { return member.closedByHost(); }));
+        // A member asks kMapRequestDelay after connecting; a few seconds later is too late.
+        EXPECT_GT(clock.elapsed(), timing::scaled(timing::kMapRequestDelay));
+        EXPECT_LT(clock.elapsed(), timing::scaled(timing::kMapRequestDelay + 7s));
+    }
 }
 
 TEST_F(MapFileServerTest, ClosesAConnectionThatSendsAnOverlongLine) {

@@ -74,9 +74,11 @@ class MapTransferTest : public SandboxTest {
 // A member spoken for by hand: connects, sends what it is told and keeps everything it receives.
 class RawMember : public QObject {
   public:
-    explicit RawMember(quint16 port) {
+    // from: the loopback address it connects from, to stand for another machine.
+    explicit RawMember(quint16 port, const QString& from = QStringLiteral("127.0.0.1")) {
         QObject::connect(&socket, &QTcpSocket::readyRead, this,
                          [this] { received += socket.readAll(); });
+        socket.bind(QHostAddress(from));
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     }
     bool waitConnected() {
