@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -27,6 +28,7 @@ MapCheck::MapCheck(const ConfigStore& config, MessageLog& log, RoomSettingsSourc
     : QObject(parent), m_config(config), m_log(log), m_settings(std::move(settings)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &MapCheck::timeUp);
+    connect(&m_rateCheck, &QTimer::timeout, this, &MapCheck::checkRate);
 }
 
 MapCheck::~MapCheck() {
@@ -46,6 +48,7 @@ void MapCheck::ClientUserMapCheckFileTransfer(const QString& hostAddress, quint1
 
 void MapCheck::cancel() {
     m_timer.stop();
+    m_rateCheck.stop();
     closeConnection(true);
     if (m_file) {
         m_file->cancelWriting();
@@ -160,6 +163,9 @@ void MapCheck::request() {
     m_step = Step::Length;
     m_remaining = 0;
     timing::start(m_timer, timing::kTransferStall);
+    m_windowBytes = 0;
+    m_window.start();
+    timing::start(m_rateCheck, timing::kTransferStall);
     receive();
 }
 
@@ -176,6 +182,7 @@ void MapCheck::receive() {
         }
         char head[kMapLengthBytes];
         m_socket->read(head, kMapLengthBytes);
+        m_windowBytes += kMapLengthBytes;
         const qint64 length = decodeMapLength(head);
         m_log.append(QStringLiteral("Received file length (") + QString::number(length) +
                      QStringLiteral(" bytes)"));
@@ -198,9 +205,19 @@ void MapCheck::receive() {
             return;
         }
         m_remaining -= piece.size();
+        m_windowBytes += piece.size();
     }
     if (m_remaining == 0) {
         complete();
+    }
+}
+
+void MapCheck::checkRate() {
+    const qint64 elapsed = m_window.restart();
+    const qint64 bytes = std::exchange(m_windowBytes, 0);
+    if ((m_step == Step::Length || m_step == Step::Content) &&
+        isBelowTransferFloor(bytes, elapsed)) {
+        fail();
     }
 }
 
@@ -225,6 +242,7 @@ void MapCheck::connectionLost() {
 
 void MapCheck::complete() {
     m_timer.stop();
+    m_rateCheck.stop();
     if (!m_file->flush()) {
         fail();
         return;
@@ -244,6 +262,7 @@ void MapCheck::complete() {
 
 void MapCheck::fail() {
     m_timer.stop();
+    m_rateCheck.stop();
     m_log.append(QString());
     closeConnection(true);
     if (m_file) {
@@ -272,6 +291,7 @@ void MapCheck::closeConnection(bool abort) {
 
 void MapCheck::finish() {
     m_timer.stop();
+    m_rateCheck.stop();
     m_step = Step::Idle;
     m_kind = nullptr;
     Q_EMIT finished();

@@ -4,13 +4,15 @@
 // finished(), on which the room window enables "Ready".
 //
 // The host is a stranger: only a bare ".map" name is fetched, the connect and every silence are
-// bounded, a length beyond kMaxMapBytes (or below zero) is refused before anything is written,
-// and the bytes go to a temporary file that takes the map's name only once complete, so a
-// failed fetch leaves nothing and no half-written map is ever taken for a present one.
+// bounded, a host that sends slower than the transfer floor is given up on, a length beyond
+// kMaxMapBytes (or below zero) is refused before anything is written, and the bytes go to a
+// temporary file that takes the map's name only once complete, so a failed fetch leaves nothing and
+// no half-written map is ever taken for a present one.
 #pragma once
 
 #include "maptransfer/MapTransferProtocol.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -55,6 +57,7 @@ class MapCheck : public QObject {
     void receive();
     void connectionLost();
     void timeUp();
+    void checkRate();
     void complete();
     void fail();
     void closeConnection(bool abort);
@@ -63,7 +66,10 @@ class MapCheck : public QObject {
     const ConfigStore& m_config;
     MessageLog& m_log;
     RoomSettingsSource m_settings;
-    QTimer m_timer;  // the waits, the connect limit and the stall limit, one at a time
+    QTimer m_timer;            // the waits, the connect limit and the stall limit, one at a time
+    QTimer m_rateCheck;        // from the request on, once per stall-limit period
+    QElapsedTimer m_window;    // since the last rate check
+    qint64 m_windowBytes = 0;  // received since the last rate check
     Step m_step = Step::Idle;
     QString m_hostAddress;
     quint16 m_port = kMapFilePort;

@@ -229,11 +229,34 @@ TEST_F(MapCheckTest, AHostileHostLeavesNoFileAndReadyIsEnabled) {
     }
 }
 
+TEST_F(MapCheckTest, GivesUpOnAHostThatDripsTheMapBelowTheTransferFloor) {
+    // A byte every tenth of the stall limit: never a stall, far below the floor.
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost, 0));
+    QTimer drip;
+    QObject::connect(&host, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = host.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            socket->readAll();
+            socket->write(encodeMapLength(1000));
+            QObject::connect(&drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            drip.start(timing::scaled(timing::kTransferStall) / 10);
+        });
+    });
+    m_memberSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), QStringLiteral("dm1.map"));
+    ASSERT_TRUE(runCheck(host.serverPort()));
+    EXPECT_EQ(m_memberLog.lines(),
+              QStringList({QStringLiteral("Sent request to get file"),
+                           QStringLiteral("Received file length (1000 bytes)"), QString(),
+                           QStringLiteral("Error getting UserMap file.")}));
+    EXPECT_EQ(memberFolderEntries(), QStringList());
+}
+
 TEST_F(MapCheckTest, AMapNameThatIsNotABareFileNameIsNeverFetched) {
     const QString absolute = sandboxPath(QStringLiteral("elsewhere/abs.map"));
     ASSERT_TRUE(QDir(sandboxPath()).mkpath(QStringLiteral("elsewhere")));
     ScriptedHost host(encodeMapLength(1) + "x", true);
-    for (const QString& map : {QStringLiteral("../x.map"), absolute}) {
+    for (const QString& map : {QStringLiteral("../x.map"), absolute, QStringLiteral("Con.map")}) {
         SCOPED_TRACE(map.toStdString());
         m_memberSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), map);
         m_memberLog.reset();
