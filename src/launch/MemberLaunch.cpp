@@ -7,6 +7,8 @@
 #include "launch/LaunchInputs.h"
 #include "room/RoomWindow.h"
 
+#include <QPointer>
+
 namespace quorvane {
 
 namespace {
@@ -28,6 +30,9 @@ void MemberLaunch::ClientLaunchhDukeGame() {
         if (room.isShown()) {
             room.roomLog().append(QString::fromLatin1(kIgnoredWhileRunning));
         }
+        return;
+    }
+    if (!mayStart()) {
         return;
     }
     m_member.getRoomsList.setEnabled(false);
@@ -64,9 +69,7 @@ void MemberLaunch::ClientLaunchhDukeGame() {
         }
         m_game->copyMap();
         if (m_game->removeYangFile() == GameLaunch::YangRemoval::Failed) {
-            m_member.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
-                                         QString::fromLatin1(GameLaunch::kYangRemovalFailed),
-                                         Dialogs::Icon::Warning);
+            showBox(QString::fromLatin1(GameLaunch::kYangRemovalFailed), Dialogs::Icon::Warning);
         }
         room.SendToServerClientNotReady();
         startGame();
@@ -99,9 +102,7 @@ void MemberLaunch::startGame() {
     const QString game = m_sourcePort == kHDuke    ? kHDuke
                          : m_sourcePort == kNBlood ? kNBlood
                                                    : QStringLiteral("NetDuke32");
-    m_member.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
-                                 QStringLiteral("Error starting %1!").arg(game),
-                                 Dialogs::Icon::Error);
+    showBox(QStringLiteral("Error starting %1!").arg(game), Dialogs::Icon::Error);
     finish();
 }
 
@@ -120,6 +121,28 @@ void MemberLaunch::finish() {
         m_member.room.requestFocus();
     }
     m_member.getRoomsList.setEnabled(true);
+}
+
+bool MemberLaunch::mayStart() {
+    if (m_boxOpen) {
+        return false;
+    }
+    if (m_lastStart.isValid() && m_lastStart.elapsed() < timing::scaled(kLaunchGap)) {
+        return false;
+    }
+    m_lastStart.start();
+    return true;
+}
+
+void MemberLaunch::showBox(const QString& text, Dialogs::Icon icon) {
+    m_boxOpen = true;
+    // The box may outlive this object when the program closes with it open.
+    QPointer<MemberLaunch> self(this);
+    m_member.dialogs.showMessage(QString::fromLatin1(kProgramTitle), text, icon, [self] {
+        if (self) {
+            self->m_boxOpen = false;
+        }
+    });
 }
 
 bool MemberLaunch::roomOpen() const {

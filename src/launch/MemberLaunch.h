@@ -2,10 +2,17 @@
 // table the host sent last, the files laid into its game folder, the member marked not ready,
 // the game started and, when it has ended, the folder put back as it was. Every wait is a timer
 // and the game's end an event: the room connection, chat and pings go on while it runs.
+//
+// The launch line comes from the host, a stranger: one launch starts at most every
+// kLaunchGap, and none while a box an earlier launch opened is still on screen, so a burst of
+// launch lines starts one game and opens at most one box.
 #pragma once
 
+#include "core/Timing.h"
+#include "elements/Dialogs.h"
 #include "launch/LaunchSequence.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -16,7 +23,6 @@ namespace quorvane {
 class Button;
 class CompatibilityFileMark;
 class ConfigStore;
-class Dialogs;
 class RoomWindow;
 
 class MemberLaunch : public LaunchSequence {
@@ -27,6 +33,8 @@ class MemberLaunch : public LaunchSequence {
     static constexpr const char* kClosed = "Game has closed...";
     static constexpr const char* kIgnoredWhileRunning =
         "The host asked to launch again; ignored, since your game is still running.";
+
+    static constexpr timing::Milliseconds kLaunchGap{5000};
 
     struct Member {
         RoomWindow& room;
@@ -46,6 +54,8 @@ class MemberLaunch : public LaunchSequence {
     void startGame();
     void gameEnded() override;
     void finish();
+    bool mayStart();
+    void showBox(const QString& text, Dialogs::Icon icon);
 
     bool roomOpen() const;
     void log(const QString& line);
@@ -53,6 +63,8 @@ class MemberLaunch : public LaunchSequence {
     Member m_member;
     quint64 m_roomShowing = 0;
     QString m_sourcePort;
+    QElapsedTimer m_lastStart;  // invalid until the first launch
+    bool m_boxOpen = false;
 };
 
 }  // namespace quorvane

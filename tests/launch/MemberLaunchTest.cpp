@@ -283,6 +283,43 @@ TEST_F(MemberLaunchTest, ARefusedStartSaysWhyAndGivesTheButtonBack) {
     EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
 }
 
+// A hostile host's burst of launch lines: one game, one box, however many lines.
+TEST_F(MemberLaunchTest, ABurstOfLaunchLinesStartsOneGameAndOpensOneBox) {
+    const auto burst = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            m_host.send("TimeToLaunchGame");
+            pumpEvents(30ms);  // each game may end before the next line
+        }
+    };
+    // A game that ends at once: each game writes its own record in the folder.
+    const QString records = sandboxPath("records");
+    ASSERT_TRUE(QDir().mkpath(records));
+    writeFile("release", {});
+    FakeGameEnvironment environment(records, sandboxPath("release"));
+    joinReady("NetDuke32", netDuke32SettingsLine());
+    burst(10);  // within the launch gap
+    ASSERT_TRUE(waitForLaunchEnd());
+    pumpEvents(100ms);
+    EXPECT_EQ(QDir(records).entryList({"*.txt"}, QDir::Files).size(), 1);
+
+    // A missing game: the box of the first launch stays open, and no later line opens another.
+    ASSERT_TRUE(m_program->config().writeText("GamePath", "NetDuke32 Path",
+                                              QDir(m_games.folder("netduke32")).filePath("gone")));
+    m_dialogs.holdMessages(true);
+    pumpEvents(std::chrono::milliseconds(timing::scaled(MemberLaunch::kLaunchGap)));
+    burst(10);
+    pumpEvents(std::chrono::milliseconds(timing::scaled(MemberLaunch::kLaunchGap)));
+    burst(10);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{"Error starting NetDuke32!"});
+
+    // Once the player has closed it, the host's next launch is the player's again.
+    m_dialogs.closePendingMessages();
+    burst(1);
+    EXPECT_EQ(m_dialogs.texts(),
+              QStringList({"Error starting NetDuke32!", "Error starting NetDuke32!"}));
+    m_dialogs.closePendingMessages();
+}
+
 // Leaving the room and closing the program while the game runs never take the game down.
 TEST_F(MemberLaunchTest, TheGameOutlivesTheRoomAndTheProgram) {
     joinReady("hDuke", hDukeUserMapSettingsLine());
