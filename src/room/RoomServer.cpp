@@ -13,22 +13,35 @@
 
 namespace quorvane {
 
+struct RoomServer::PendingLine {
+    LineKind kind;
+    std::string line;
+};
+
 struct RoomServer::Connection {
     quint64 id = 0;
     QPointer<QTcpSocket> socket;
     QString address;
     QString port;
     net::LineDecoder decoder;
-    std::deque<std::string> pending;  // lines read, not yet handled
+    std::deque<PendingLine> pending;  // lines read, not yet handled
     bool scheduled = false;           // a pass over pending is queued
     bool paused = false;              // the reader waits around a team change
     bool introduced = false;          // "AddUserToList" is taken once
+    bool introductionRead = false;    // it waits in pending
     bool toldFull = false;            // "RoomIsFull" sent; nothing more is read or written
     bool dropping = false;            // closed by us; its departure is on its way
     qint64 sent = 0;                  // bytes the system has taken so far
     bool watched = false;             // its output is over the cap and being watched
     net::TokenBucket chatLimit;       // this member's chat lines
     bool toldChatTooFast = false;     // the member knows its last lines were not passed on
+    net::TokenBucket readyLimit;      // this member's ready changes
+    std::optional<bool> laterReady;   // the latest ready change over the limit, still to come
+    bool readyTimerArmed = false;
+
+    bool awaitingIntroduction() const { return !introduced && !toldFull && !dropping; }
+    // Holds a place in the room: the host counts it when deciding whether the room is full.
+    bool holdsPlace() const { return introduced || toldFull; }
 
     bool isMember() const { return !toldFull && !dropping; }
 };
@@ -66,12 +79,49 @@ std::optional<quint16> portNumber(const QString& text) {
     return static_cast<quint16>(value);
 }
 
+// A member's text as the others get it: control characters (NUL, ESC, DEL...) become "?", as the
+// master does, so no member can upset another's display or line handling.
+std::string withoutControlCharacters(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 bool isKnownRoomKind(const RoomSettings& settings) {
     const auto rows = settings.size();
     return rows == 17 || rows == 12 || rows == 4;
 }
 
 }  // namespace
+
+std::optional<RoomServer::LineKind> RoomServer::kindOf(const std::string& keyword) {
+    if (keyword == net::kAddUserToList) {
+        return LineKind::Introduction;
+    }
+    if (keyword == net::kClientSentGetGameType) {
+        return LineKind::GameType;
+    }
+    if (keyword == net::kClientRequestsRemotePort) {
+        return LineKind::RemotePort;
+    }
+    if (keyword == net::kClientSentReadyMessage || keyword == net::kClientSentNotReadyMessage) {
+        return LineKind::Ready;
+    }
+    if (keyword == net::kClientSentTeamChanged) {
+        return LineKind::Team;
+    }
+    if (keyword == net::kRoomChat) {
+        return LineKind::Chat;
+    }
+    if (keyword == net::kTCPPing) {
+        return LineKind::TcpPing;
+    }
+    return std::nullopt;
+}
 
 RoomServer::RoomServer(MemberTable& members, QObject* parent)
     : QObject(parent), m_members(members) {
@@ -92,6 +142,8 @@ RoomServer::~RoomServer() {
 
 void RoomServer::open(const Room& room) {
     ++m_showing;
+    m_userListPending = false;
+    m_settingsPending = false;
     m_room = room;
     if (m_room.settings.size() > roomrow::kPlayers) {
         m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
@@ -102,6 +154,8 @@ void RoomServer::open(const Room& room) {
 
 void RoomServer::close() {
     ++m_showing;
+    m_userListPending = false;
+    m_settingsPending = false;
     m_keepAlive.stop();
     m_listingRefresh.stop();
     m_server.close();
@@ -144,9 +198,20 @@ void RoomServer::accept() {
 }
 
 void RoomServer::admit(QTcpSocket* socket) {
-    // A connection beyond max players is closed before it is anybody.
-    if (m_room.maxPlayers < 1 ||
-        m_connections.size() >= static_cast<std::size_t>(m_room.maxPlayers)) {
+    // A connection beyond max players is closed before it is anybody, and so is one more from
+    // an address that already has its share of connections yet to introduce themselves.
+    const QString address = addressText(socket->peerAddress());
+    const auto placesHeld = std::count_if(m_connections.begin(), m_connections.end(),
+                                          [](const auto& other) { return other->holdsPlace(); });
+    const auto awaiting =
+        std::count_if(m_connections.begin(), m_connections.end(),
+                      [](const auto& other) { return other->awaitingIntroduction(); });
+    const auto awaitingHere =
+        std::count_if(m_connections.begin(), m_connections.end(), [&address](const auto& other) {
+            return other->awaitingIntroduction() && other->address == address;
+        });
+    if (m_room.maxPlayers < 1 || placesHeld >= m_room.maxPlayers ||
+        awaiting >= m_limits.maxAwaiting || awaitingHere >= m_limits.maxAwaitingPerAddress) {
         socket->abort();
         socket->deleteLater();
         return;
@@ -154,7 +219,7 @@ void RoomServer::admit(QTcpSocket* socket) {
     auto connection = std::make_unique<Connection>();
     connection->id = m_nextConnectionId++;
     connection->socket = socket;
-    connection->address = addressText(socket->peerAddress());
+    connection->address = address;
     connection->port = QString::number(socket->peerPort());
     const quint64 id = connection->id;
     connect(socket, &QTcpSocket::readyRead, this, [this, id] {
@@ -175,10 +240,18 @@ void RoomServer::admit(QTcpSocket* socket) {
     Connection& newcomer = *m_connections.back();
 
     armListingRefresh();
-    if (m_connections.size() == static_cast<std::size_t>(m_room.maxPlayers)) {
+    if (placesHeld + 1 >= m_room.maxPlayers) {
         CheckRoomFull(newcomer);
+    } else {
+        const quint64 showing = m_showing;
+        timing::singleShot(m_limits.introductionWait, this, [this, id, showing] {
+            Connection* silent = showing == m_showing ? find(id) : nullptr;
+            if (silent && silent->awaitingIntroduction()) {
+                drop(*silent);
+            }
+        });
     }
-    ServerRoomSendSettingsToAllClients();
+    settingsSoon();
     ServerRoomSendUserListToAllClients();
     if (socket->bytesAvailable() > 0) {
         readLines(newcomer);
@@ -214,9 +287,49 @@ void RoomServer::readLines(Connection& connection) {
         if (result.status != net::LineDecoder::Status::Line) {
             break;
         }
-        connection.pending.push_back(std::move(result.line));
+        enqueue(connection, std::move(result.line));
     }
     scheduleLines(connection.id);
+}
+
+void RoomServer::enqueue(Connection& connection, std::string line) {
+    const std::optional<LineKind> kind = kindOf(net::Fields::split(line).keyword());
+    if (!kind) {
+        return;
+    }
+    // Until it has introduced itself a connection can do nothing else; once is enough.
+    if (*kind == LineKind::Introduction) {
+        if (!connection.introduced && !connection.introductionRead) {
+            connection.introductionRead = true;
+            connection.pending.push_back({*kind, std::move(line)});
+        }
+        return;
+    }
+    if (!connection.introduced && !connection.introductionRead) {
+        return;
+    }
+    if (*kind == LineKind::Chat) {
+        // Counted per connection: players behind one router share an address, not a burst.
+        if (connection.pending.size() >= m_limits.maxPendingLines ||
+            !connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
+                                       m_limits.chatBurst)) {
+            if (!connection.toldChatTooFast) {
+                connection.toldChatTooFast = true;
+                connection.pending.push_back({LineKind::ChatTooFast, {}});
+            }
+            return;
+        }
+        connection.toldChatTooFast = false;
+        connection.pending.push_back({*kind, std::move(line)});
+        return;
+    }
+    const auto earlier =
+        std::find_if(connection.pending.begin(), connection.pending.end(),
+                     [&kind](const PendingLine& pending) { return pending.kind == *kind; });
+    if (earlier != connection.pending.end()) {
+        connection.pending.erase(earlier);
+    }
+    connection.pending.push_back({*kind, std::move(line)});
 }
 
 void RoomServer::scheduleLines(quint64 id) {
@@ -238,33 +351,38 @@ void RoomServer::processLines(quint64 id) {
     const quint64 showing = m_showing;
     while (connection && connection->isMember() && !connection->paused &&
            !connection->pending.empty()) {
-        const std::string line = std::move(connection->pending.front());
+        const PendingLine pending = std::move(connection->pending.front());
         connection->pending.pop_front();
-        dispatch(*connection, line);
+        dispatch(*connection, pending.kind, pending.line);
         // A handler's signal may have ended the room or this connection.
         connection = showing == m_showing ? find(id) : nullptr;
     }
 }
 
-void RoomServer::dispatch(Connection& connection, const std::string& line) {
+void RoomServer::dispatch(Connection& connection, LineKind kind, const std::string& line) {
     const net::Fields fields = net::Fields::split(line);
     const std::string& keyword = fields.keyword();
     const QString address = connection.address;
     const QString port = connection.port;
-    if (keyword == net::kClientSentGetGameType) {
+    if (kind == LineKind::GameType) {
         ServerSendGameType(address, port);
-    } else if (keyword == net::kAddUserToList) {
-        if (!connection.introduced) {
-            connection.introduced = true;
-            AddClientInfoToList(address, port, net::parseAddUserToList(fields));
-        }
-    } else if (keyword == net::kClientRequestsRemotePort) {
+    } else if (kind == LineKind::Introduction) {
+        introduce(connection, net::parseAddUserToList(fields));
+    } else if (kind == LineKind::RemotePort) {
         SendToClientThatWantedRemotePort(address, port);
-    } else if (keyword == net::kClientSentReadyMessage) {
-        RoomOwnerUpdateClientReady(address, port);
-    } else if (keyword == net::kClientSentNotReadyMessage) {
-        RoomOwnerUpdateClientNotReady(address, port);
-    } else if (keyword == net::kClientSentTeamChanged) {
+    } else if (kind == LineKind::Ready) {
+        const bool ready = keyword == net::kClientSentReadyMessage;
+        if (connection.readyTimerArmed ||
+            !connection.readyLimit.take(std::chrono::steady_clock::now(), m_limits.readyRate,
+                                        m_limits.readyBurst)) {
+            connection.laterReady = ready;
+            armLaterReady(connection);
+        } else if (ready) {
+            RoomOwnerUpdateClientReady(address, port);
+        } else {
+            RoomOwnerUpdateClientNotReady(address, port);
+        }
+    } else if (kind == LineKind::Team) {
         const std::string team = net::parseClientSentTeamChanged(fields);
         if (!net::isTeamName(team)) {
             return;
@@ -288,21 +406,66 @@ void RoomServer::dispatch(Connection& connection, const std::string& line) {
                     }
                 });
             });
-    } else if (keyword == net::kRoomChat) {
-        // Counted per connection: players behind one router share an address, not a burst.
-        if (!connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
-                                       m_limits.chatBurst)) {
-            if (!connection.toldChatTooFast) {
-                connection.toldChatTooFast = true;
-                tellChatTooFast(connection);
-            }
-            return;
-        }
-        connection.toldChatTooFast = false;
-        ServerRoomRecieveChatMessage(address, net::parseRoomChat(fields));
-    } else if (keyword == net::kTCPPing) {
+    } else if (kind == LineKind::ChatTooFast) {
+        tellChatTooFast(connection);
+    } else if (kind == LineKind::Chat) {
+        net::ChatLine chat = net::parseRoomChat(fields);
+        chat.nickname = withoutControlCharacters(std::move(chat.nickname));
+        chat.text = withoutControlCharacters(std::move(chat.text));
+        ServerRoomRecieveChatMessage(address, chat);
+    } else if (kind == LineKind::TcpPing) {
         Q_EMIT tcpPingReceived(fromWire(line));
     }
+}
+
+void RoomServer::armLaterReady(Connection& connection) {
+    if (connection.readyTimerArmed) {
+        return;
+    }
+    connection.readyTimerArmed = true;
+    const quint64 id = connection.id;
+    const quint64 showing = m_showing;
+    const auto wait = std::chrono::milliseconds(
+        m_limits.readyRate > 0 ? static_cast<long>(1000.0 / m_limits.readyRate) + 1 : 1);
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, id, showing] {
+        Connection* connection = showing == m_showing ? find(id) : nullptr;
+        if (!connection) {
+            return;
+        }
+        connection->readyTimerArmed = false;
+        if (!connection->laterReady || !connection->isMember()) {
+            return;
+        }
+        if (!connection->readyLimit.take(std::chrono::steady_clock::now(), m_limits.readyRate,
+                                         m_limits.readyBurst)) {
+            armLaterReady(*connection);
+            return;
+        }
+        const bool ready = *connection->laterReady;
+        connection->laterReady.reset();
+        if (ready) {
+            RoomOwnerUpdateClientReady(connection->address, connection->port);
+        } else {
+            RoomOwnerUpdateClientNotReady(connection->address, connection->port);
+        }
+    });
+}
+
+void RoomServer::introduce(Connection& connection, const net::MemberIntroduction& member) {
+    // A game port that is not a port would stop every launch of the room later: refused now.
+    if (!portNumber(fromWire(member.gamePort))) {
+        drop(connection);
+        return;
+    }
+    // Connections let in together may introduce themselves into a room that has filled since.
+    const auto placesHeld = std::count_if(m_connections.begin(), m_connections.end(),
+                                          [](const auto& other) { return other->holdsPlace(); });
+    if (placesHeld + 1 >= m_room.maxPlayers) {
+        CheckRoomFull(connection);
+        return;
+    }
+    connection.introduced = true;
+    AddClientInfoToList(connection.address, connection.port, member);
 }
 
 void RoomServer::departed(quint64 id) {
@@ -323,7 +486,7 @@ void RoomServer::departed(quint64 id) {
     armListingRefresh();
     ServerRemoveDisconnectedUser(address, port);
     ServerRoomSendUserListToAllClients();
-    ServerRoomSendSettingsToAllClients();
+    settingsSoon();
 }
 
 void RoomServer::drop(Connection& connection) {
@@ -419,13 +582,13 @@ void RoomServer::listingRefresh() {
         Q_EMIT settingsChanged();
         Q_EMIT listingRefreshed();
     }
-    ServerRoomSendSettingsToAllClients();
+    settingsSoon();
 }
 
 void RoomServer::AddClientInfoToList(const QString& address, const QString& port,
                                      const net::MemberIntroduction& member) {
     const auto bounded = [this](const std::string& text) {
-        return fromWire(text).left(m_limits.maxMemberText);
+        return fromWire(withoutControlCharacters(text)).left(m_limits.maxMemberText);
     };
     const QString nickname = bounded(member.nickname);
     m_members.addMember({nickname, bounded(member.osDescription), address,
@@ -511,7 +674,24 @@ bool RoomServer::ServerRoomSendChatMessageToClientsTyped(const QString& text) {
     return true;
 }
 
+void RoomServer::settingsSoon() {
+    if (m_settingsPending) {
+        return;
+    }
+    m_settingsPending = true;
+    const quint64 showing = m_showing;
+    QMetaObject::invokeMethod(
+        this,
+        [this, showing] {
+            if (showing == m_showing && m_settingsPending) {
+                ServerRoomSendSettingsToAllClients();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void RoomServer::ServerRoomSendSettingsToAllClients() {
+    m_settingsPending = false;
     if (!isListening()) {
         return;
     }
@@ -524,9 +704,18 @@ void RoomServer::ServerRoomSendSettingsToAllClients() {
 }
 
 void RoomServer::ServerRoomSendUserListToAllClients() {
+    // One list waits at a time: it is built when it goes, so it always shows the latest table.
+    if (m_userListPending) {
+        return;
+    }
+    m_userListPending = true;
     const quint64 showing = m_showing;
     timing::singleShot(timing::kMemberListPause, this, [this, showing] {
-        if (showing != m_showing || !isListening()) {
+        if (showing != m_showing) {
+            return;
+        }
+        m_userListPending = false;
+        if (!isListening()) {
             return;
         }
         broadcast(net::buildUserRoomSettingsUpdate(m_members.wireRows()).line);

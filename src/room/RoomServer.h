@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -45,6 +46,16 @@ struct RoomServerLimits {
     // Longest text kept from a member for one cell, so that a full room's member list still
     // fits in one line.
     int maxMemberText = 100;
+    // A connection that has not introduced itself within this wait is closed; until then it
+    // neither holds a place in the room nor may many of them come from one address.
+    std::chrono::milliseconds introductionWait{5000};
+    int maxAwaitingPerAddress = 4;
+    int maxAwaiting = 16;
+    // Ready changes a member may make: a burst, then a steady rate; the latest change waits.
+    double readyRate = 2.0;
+    double readyBurst = 5.0;
+    // Lines read from one member and not yet handled; chat beyond it is not passed on.
+    std::size_t maxPendingLines = 256;
 };
 
 class RoomServer : public QObject {
@@ -117,13 +128,33 @@ class RoomServer : public QObject {
 
   private:
     struct Connection;
+    // What a line read from a member asks for. Of every kind but chat at most one waits, the
+    // latest, so a flood of one kind costs one line of memory.
+    enum class LineKind {
+        Introduction,
+        GameType,
+        RemotePort,
+        Ready,
+        Team,
+        Chat,
+        ChatTooFast,
+        TcpPing
+    };
+    struct PendingLine;
+    static std::optional<LineKind> kindOf(const std::string& keyword);
 
     void accept();
     void admit(QTcpSocket* socket);
     void readLines(Connection& connection);
     void scheduleLines(quint64 id);
     void processLines(quint64 id);
-    void dispatch(Connection& connection, const std::string& line);
+    void enqueue(Connection& connection, std::string line);
+    void dispatch(Connection& connection, LineKind kind, const std::string& line);
+    void introduce(Connection& connection, const net::MemberIntroduction& member);
+    void armLaterReady(Connection& connection);
+    // Sends the settings to every member once the current turn of the event loop is over; any
+    // number of calls meanwhile give one line.
+    void settingsSoon();
     void departed(quint64 id);
     Connection* find(quint64 id);
     void drop(Connection& connection);
@@ -156,6 +187,8 @@ class RoomServer : public QObject {
     QTimer m_keepAlive;
     QTimer m_listingRefresh;
     quint64 m_nextConnectionId = 1;
+    bool m_userListPending = false;
+    bool m_settingsPending = false;
     bool m_chatHintGiven = false;  // the host has been told once how the wire changes chat
     // Each room is one showing; tasks carry it and stop when it has ended.
     quint64 m_showing = 0;

@@ -7,10 +7,15 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace quorvane::testing {
 namespace {
@@ -436,6 +441,176 @@ TEST_F(RoomServerTest, TcpProbesGoToOneMemberAndTheirEchoIsHandedOn) {
     ASSERT_TRUE(waitUntil([&] { return !echoes.isEmpty(); }));
     EXPECT_EQ(echoes, QStringList{probe});
     EXPECT_FALSE(bob->lines().contains(probe));
+}
+
+long residentKiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// A flood of team changes holds at most the latest one: the member's next line is answered
+// at once and the table ends on the last team. Before it introduces itself a connection's lines
+// do nothing at all. The host's memory is printed before, at the peak and after the member goes.
+TEST_F(RoomServerTest, ATeamChangeFloodKeepsOnlyTheLatestAndFreesItsMemory) {
+    RoomServerLimits limits;
+    limits.introductionWait = std::chrono::milliseconds(600000);
+    openRoom(8, limits);
+    auto ann = join(QStringLiteral("Ann"));
+    auto stranger = std::make_unique<ScriptedRoomMember>();
+    ASSERT_TRUE(stranger->connectTo(m_server.port()));
+    const long before = residentKiB();
+    QByteArray flood;
+    for (int i = 0; i < 20000; ++i) {
+        flood += "ClientSentTeamChanged~Team " + QByteArray::number(i % 9 + 1) + "\r\n";
+    }
+    long peak = before;
+    for (int round = 0; round < 10; ++round) {
+        ann->sendRaw(flood);
+        stranger->sendRaw(flood);
+        waitUntil([] { return false; }, std::chrono::milliseconds(10));
+        peak = std::max(peak, residentKiB());
+    }
+    std::printf("host memory under the team flood: %ld KiB before, %ld KiB at the peak\n", before,
+                peak);
+    ann->send(QStringLiteral("ClientSentTeamChanged~Team 7"));
+    ann->send(QStringLiteral("ClientRequestsRemotePort"));
+    ASSERT_TRUE(ann->waitFor(
+        [&] { return ann->linesOf(QStringLiteral("YourRemotePortIs")).size() == 2; }, 3000));
+    EXPECT_EQ(m_members.cell(rowOf(QStringLiteral("Ann")), membercol::kTeam),
+              QStringLiteral("Team 7"));
+
+    // The stranger's flood set nothing; its introduction still counts.
+    stranger->send(introduction(QStringLiteral("Stranger")));
+    stranger->send(QStringLiteral("ClientRequestsRemotePort"));
+    ASSERT_TRUE(stranger->waitFor(
+        [&] { return !stranger->linesOf(QStringLiteral("YourRemotePortIs")).isEmpty(); }, 3000));
+    EXPECT_EQ(m_members.cell(rowOf(QStringLiteral("Stranger")), membercol::kTeam),
+              QStringLiteral(" "));
+
+    ann->close();
+    stranger->close();
+    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 0; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    std::printf("host memory once the flooding members left: %ld KiB\n", residentKiB());
+}
+
+// Twenty thousand ready lines give one member list, not one each: the other members, whose
+// output cap is far below twenty thousand lists, stay and see the latest state.
+TEST_F(RoomServerTest, AReadyFloodGivesOneMemberListAndDropsNobody) {
+    RoomServerLimits limits;
+    limits.maxQueuedBytes = 16 * 1024;
+    limits.maxQueuedBytesAtOnce = 64 * 1024;
+    openRoom(8, limits);
+    auto ann = join(QStringLiteral("Ann"));
+    auto bob = join(QStringLiteral("Bob"));
+    bob->clearLines();
+    QByteArray flood;
+    for (int i = 0; i < 20000; ++i) {
+        flood += "ClientSentReadyMessage\r\n";
+    }
+    flood += "ClientSentNotReadyMessage\r\nClientSentReadyMessage\r\n";
+    ann->sendRaw(flood);
+    const QString annReady = memberWireRow(QStringLiteral("Ann"), ann->port(), true);
+    ASSERT_TRUE(bob->waitFor([&] {
+        const QStringList lists = bob->linesOf(QStringLiteral("UserRoomSettingsUpdate"));
+        return !lists.isEmpty() && lists.last().contains(annReady);
+    }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(bob->isConnected());
+    EXPECT_EQ(m_server.connectionCount(), 2);
+    EXPECT_LE(bob->linesOf(QStringLiteral("UserRoomSettingsUpdate")).size(), 3);
+    EXPECT_EQ(m_members.image(rowOf(QStringLiteral("Ann"))), MemberTable::kReadyIcon);
+}
+
+// Connections that never introduce themselves neither fill the room nor stay: a newcomer still
+// gets in, more than a few from one address are closed at once, and the rest when their wait
+// is over.
+TEST_F(RoomServerTest, SilentConnectionsNeitherFillTheRoomNorStay) {
+    RoomServerLimits limits;
+    limits.introductionWait = std::chrono::milliseconds(3000);  // 300 ms at the test pace
+    limits.maxAwaitingPerAddress = 3;
+    openRoom(2, limits);
+    std::vector<std::unique_ptr<ScriptedRoomMember>> silent;
+    for (int i = 0; i < 4; ++i) {
+        silent.push_back(std::make_unique<ScriptedRoomMember>());
+        ASSERT_TRUE(silent.back()->connectTo(m_server.port()));
+    }
+    ASSERT_TRUE(silent.back()->waitForClosed(1000));
+    EXPECT_TRUE(silent.back()->lines().isEmpty());
+    silent.pop_back();
+    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 3; }));
+
+    auto ann = std::make_unique<ScriptedRoomMember>();
+    // Three silent ones from this address already wait: a fourth is not let in to introduce.
+    ASSERT_TRUE(ann->connectTo(m_server.port(), {introduction(QStringLiteral("Ann"))}));
+    ASSERT_TRUE(ann->waitForClosed(1000));
+    for (auto& connection : silent) {
+        ASSERT_TRUE(connection->waitForClosed(2000));
+        EXPECT_TRUE(connection->lines().isEmpty() ||
+                    !connection->lines().contains(QStringLiteral("RoomIsFull")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 0; }));
+    // One silent connection stays meanwhile; the room still has its place for Ann.
+    auto lurker = std::make_unique<ScriptedRoomMember>();
+    ASSERT_TRUE(lurker->connectTo(m_server.port()));
+    auto again = join(QStringLiteral("Ann"));
+    EXPECT_FALSE(again->lines().contains(QStringLiteral("RoomIsFull")));
+    EXPECT_EQ(rowOf(QStringLiteral("Ann")), 1);
+    ASSERT_TRUE(lurker->waitForClosed(2000));
+    // Now it is full: the next one is told so.
+    auto bob = connectMember(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob->waitForClosed());
+    EXPECT_EQ(bob->lines(), QStringList{QStringLiteral("RoomIsFull")});
+    EXPECT_TRUE(again->isConnected());
+}
+
+// Control characters from one member reach the others as "?", in chat and in the member list.
+TEST_F(RoomServerTest, ControlCharactersReachTheOthersAsQuestionMarks) {
+    openRoom(8);
+    auto bob = join(QStringLiteral("Bob"));
+    auto eve = std::make_unique<ScriptedRoomMember>();
+    ASSERT_TRUE(eve->connectTo(m_server.port()));
+    eve->sendRaw(
+        QByteArray("AddUserToList~E\x1b[2Jve~Linux\x7f~10.0.0.2~23513\r\n"
+                   "RoomChat~E\x1bve~a\0b\x07\tc\x7f\r\n",
+                   68));
+    ASSERT_TRUE(bob->waitFor([&] { return !bob->linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
+    EXPECT_EQ(bob->linesOf(QStringLiteral("RoomChat")),
+              QStringList{QStringLiteral("RoomChat~E?ve~a?b??c?")});
+    ASSERT_TRUE(bob->waitFor([&] {
+        const QStringList lists = bob->linesOf(QStringLiteral("UserRoomSettingsUpdate"));
+        return !lists.isEmpty() &&
+               lists.last().startsWith(QStringLiteral("UserRoomSettingsUpdate~3~"));
+    }));
+    const QString list = bob->linesOf(QStringLiteral("UserRoomSettingsUpdate")).last();
+    EXPECT_TRUE(list.contains(QStringLiteral("~E?[2Jve~Linux?~"))) << list.toStdString();
+    for (const QChar c : list) {
+        EXPECT_TRUE(c >= u' ' && c != QChar(0x7F)) << list.toStdString();
+    }
+}
+
+// A member whose game port is not a port is refused when it introduces itself: no row, no
+// line about it to anybody, and the room goes on.
+TEST_F(RoomServerTest, AnIntroductionWithoutAGamePortIsRefused) {
+    openRoom(8);
+    auto bob = join(QStringLiteral("Bob"));
+    for (const char* gamePort : {"abc", "0", "65536", "", "23513x", "-1"}) {
+        auto eve = std::make_unique<ScriptedRoomMember>();
+        ASSERT_TRUE(eve->connectTo(
+            m_server.port(),
+            {QStringLiteral("AddUserToList~Eve~%1~10.0.0.2~%2").arg(kMemberOs, gamePort),
+             QStringLiteral("ClientRequestsRemotePort")}));
+        ASSERT_TRUE(eve->waitForClosed()) << gamePort;
+        EXPECT_TRUE(eve->linesOf(QStringLiteral("YourRemotePortIs")).isEmpty()) << gamePort;
+        EXPECT_EQ(rowOf(QStringLiteral("Eve")), -1) << gamePort;
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 1; }));
+    EXPECT_EQ(m_members.rowCount(), 2);
+    EXPECT_FALSE(m_log.join(u'\n').contains(QStringLiteral("Eve")));
 }
 
 }  // namespace
