@@ -23,7 +23,6 @@ failed, 77 skipped (no display stack, or no network namespace can be made here).
 """
 
 import argparse
-import atexit
 import fcntl
 import ipaddress
 import os
@@ -99,26 +98,9 @@ def start_master(options, folder):
     if not loopback:
         desktop.skip("the program is built for the master server %s, not one on loopback"
              % options.master_address)
-    log_path = os.path.join(folder, "master.log")
-    with open(log_path, "wb") as log:
-        master = subprocess.Popen([options.master, "--listen", options.master_address, "--port",
-                                   str(options.master_port)],
-                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-
-    def stop():
-        if master.poll() is None:
-            master.terminate()
-            try:
-                master.wait(5)
-            except subprocess.TimeoutExpired:
-                master.kill()
-                master.wait(5)
-
-    atexit.register(stop)
-
-    def output():
-        with open(log_path, "rb") as log:
-            return log.read().decode("utf-8", "replace")
+    master, output = rp.run_master(
+        options.master, folder,
+        ["--listen", options.master_address, "--port", str(options.master_port)])
     desktop.wait_for(lambda: master.poll() is None and "listening on" in output(),
                      "the master server to listen", 10,
                      lambda: "exit status %s; output %r" % (master.poll(), output()))

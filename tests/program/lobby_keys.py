@@ -18,10 +18,8 @@ Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
 
 import argparse
-import atexit
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -51,25 +49,8 @@ def arguments():
 
 def start_master(executable, folder):
     """A real master server on a free loopback port, run in folder; returns its port."""
-    log_path = os.path.join(folder, "master.log")
-    with open(log_path, "wb") as log:
-        master = subprocess.Popen([executable, "--listen", "127.0.0.1", "--port", "0",
-                                   "--control", "off"],
-                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-
-    def stop():
-        if master.poll() is None:
-            master.terminate()
-            try:
-                master.wait(5)
-            except subprocess.TimeoutExpired:
-                master.kill()
-                master.wait(5)
-    atexit.register(stop)
-
-    def output():
-        with open(log_path, "rb") as log:
-            return log.read().decode("utf-8", "replace")
+    master, output = rp.run_master(
+        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
 
     def port():
         if master.poll() is not None:

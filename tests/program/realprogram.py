@@ -9,6 +9,7 @@ import argparse
 import atexit
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -57,3 +58,29 @@ def start(program, args=(), home=None, env=None):
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def run_master(executable, folder, arguments):
+    """Starts a real quorvane-master with arguments, its output in folder/master.log, ended when
+    the test ends. Returns the process and a function that reads what it has logged so far."""
+    log_path = os.path.join(folder, "master.log")
+    with open(log_path, "wb") as log:
+        master = subprocess.Popen([executable] + arguments, cwd=folder,
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    def stop():
+        if master.poll() is None:
+            master.terminate()
+            try:
+                master.wait(5)
+            except subprocess.TimeoutExpired:
+                master.kill()
+                master.wait(5)
+
+    atexit.register(stop)
+
+    def output():
+        with open(log_path, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    return master, output
