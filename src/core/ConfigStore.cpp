@@ -1,6 +1,6 @@
 #include "core/ConfigStore.h"
 
-#include "platform/FileLock.h"
+#include "core/FileLock.h"
 
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
@@ -65,7 +65,7 @@ bool ConfigStore::writeText(const QString& section, const QString& key, const QS
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
         return false;
     }
-    platform::FileLock lock(m_path + QStringLiteral(".lock"));
+    FileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWait)) {
         return false;
     }

@@ -8,9 +8,8 @@
 #include "launch/LaunchConfig.h"
 #include "launch/LaunchInputs.h"
 #include "net/RoomMessages.h"
-#include "room/MemberTable.h"
-#include "room/RoomChoices.h"
-#include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
+#include "roomdata/RoomChoices.h"
 
 namespace quorvane {
 

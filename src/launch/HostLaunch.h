@@ -7,7 +7,8 @@
 
 #include "launch/LaunchPlan.h"
 #include "launch/LaunchSequence.h"
-#include "room/RoomKind.h"
+#include "launch/RoomServerLink.h"
+#include "roomdata/RoomKind.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,6 @@ class ConfigStore;
 class Dialogs;
 class MemberTable;
 class MessageLog;
-class RoomServer;
 class TickBox;
 struct RoomChoices;
 
@@ -41,7 +41,7 @@ class HostLaunch : public LaunchSequence {
         Dialogs& dialogs;
         MessageLog& log;
         MemberTable& members;
-        RoomServer& server;
+        RoomServerLink& server;
         Button& launch;
         Button& getRoomsList;  // the lobby's
         TickBox& recordDemo;

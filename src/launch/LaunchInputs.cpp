@@ -1,7 +1,7 @@
 #include "launch/LaunchInputs.h"
 
 #include "elements/Table.h"
-#include "room/MemberTable.h"
+#include "roomdata/MemberTable.h"
 
 namespace quorvane {
 

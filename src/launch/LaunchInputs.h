@@ -3,7 +3,7 @@
 #pragma once
 
 #include "launch/LaunchPlan.h"
-#include "room/RoomSettings.h"
+#include "roomdata/RoomSettings.h"
 
 #include <QVector>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "launch/LaunchConfig.h"
-#include "room/RoomChoices.h"
-#include "room/RoomKind.h"
-#include "room/RoomSettings.h"
+#include "roomdata/RoomChoices.h"
+#include "roomdata/RoomKind.h"
+#include "roomdata/RoomSettings.h"
 
 #include <QByteArray>
 #include <QString>

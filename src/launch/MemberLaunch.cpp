@@ -2,10 +2,15 @@
 
 #include "core/ProgramTitle.h"
 #include "elements/Button.h"
+#include "elements/ChoiceList.h"
 #include "elements/Dialogs.h"
+#include "elements/MessageLog.h"
+#include "elements/TickBox.h"
+#include "elements/WindowLogic.h"
 #include "launch/LaunchConfig.h"
 #include "launch/LaunchInputs.h"
-#include "room/RoomWindow.h"
+#include "launch/MemberRoom.h"
+#include "roomdata/MemberTable.h"
 
 #include <QPointer>
 
@@ -23,11 +28,11 @@ MemberLaunch::MemberLaunch(Member member, QObject* parent)
 MemberLaunch::~MemberLaunch() = default;
 
 void MemberLaunch::ClientLaunchhDukeGame() {
-    RoomWindow& room = m_member.room;
+    MemberRoom& room = m_member.room;
     // The host's "Launch" stays disabled for its whole launch, so a second line while a game
     // runs is not one a host would send: it starts nothing, and the player is told why.
     if (isUnderWay()) {
-        if (room.isShown()) {
+        if (room.window().isShown()) {
             room.roomLog().append(QString::fromLatin1(kIgnoredWhileRunning));
         }
         return;
@@ -53,7 +58,7 @@ void MemberLaunch::ClientLaunchhDukeGame() {
     }
 
     begin();
-    m_roomShowing = room.isShown() ? room.showing() : 0;
+    m_roomShowing = room.window().isShown() ? room.window().showing() : 0;
     m_sourcePort = settings.value(roomrow::kSourcePort).value;
     carryOutPlan(*result.plan, m_member.yangMark);
 
@@ -118,7 +123,7 @@ void MemberLaunch::finish() {
     end();
     m_member.room.setMemberGameRunning(false);
     if (roomOpen()) {
-        m_member.room.requestFocus();
+        m_member.room.window().requestFocus();
     }
     m_member.getRoomsList.setEnabled(true);
 }
@@ -146,7 +151,7 @@ void MemberLaunch::showBox(const QString& text, Dialogs::Icon icon) {
 }
 
 bool MemberLaunch::roomOpen() const {
-    return m_roomShowing != 0 && m_member.room.isShowing(m_roomShowing);
+    return m_roomShowing != 0 && m_member.room.window().isShowing(m_roomShowing);
 }
 
 void MemberLaunch::log(const QString& line) {

@@ -23,7 +23,7 @@ namespace quorvane {
 class Button;
 class CompatibilityFileMark;
 class ConfigStore;
-class RoomWindow;
+class MemberRoom;
 
 class MemberLaunch : public LaunchSequence {
     Q_OBJECT
@@ -37,7 +37,7 @@ class MemberLaunch : public LaunchSequence {
     static constexpr timing::Milliseconds kLaunchGap{5000};
 
     struct Member {
-        RoomWindow& room;
+        MemberRoom& room;
         ConfigStore& config;
         Dialogs& dialogs;
         Button& getRoomsList;  // the lobby's

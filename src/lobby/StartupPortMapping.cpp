@@ -1,7 +1,7 @@
 #include "lobby/StartupPortMapping.h"
 
 #include "elements/MessageLog.h"
-#include "maptransfer/MapTransferProtocol.h"
+#include "roomdata/RoomPorts.h"
 
 #include <optional>
 

@@ -2,7 +2,8 @@
 // user-map folders they stand for, and the 8-byte length that precedes the map's raw bytes.
 #pragma once
 
-#include "room/RoomSettings.h"
+#include "roomdata/RoomPorts.h"
+#include "roomdata/RoomSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace quorvane {
-
-inline constexpr quint16 kMapFilePort = 27020;
 
 // No map is anywhere near this size; a host announcing more is not sending a map.
 inline constexpr qint64 kMaxMapBytes = 64LL * 1024 * 1024;

@@ -3,7 +3,7 @@
 // exist. What is missing is said in message boxes or in the lobby's log.
 #pragma once
 
-#include "room/RoomKind.h"
+#include "roomdata/RoomKind.h"
 
 namespace quorvane {
 

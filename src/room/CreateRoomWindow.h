@@ -11,8 +11,8 @@
 #include "elements/Slider.h"
 #include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
-#include "room/RoomChoices.h"
-#include "room/RoomKind.h"
+#include "roomdata/RoomChoices.h"
+#include "roomdata/RoomKind.h"
 #include "settings/MainWindowControls.h"
 
 #include <QSet>

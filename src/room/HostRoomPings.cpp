@@ -1,8 +1,8 @@
 #include "room/HostRoomPings.h"
 
 #include "location/PingText.h"
-#include "room/MemberTable.h"
 #include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 #include "room/MemberRoomPings.h"
 
 #include "location/PingText.h"
-#include "room/MemberTable.h"
 #include "room/RoomLink.h"
+#include "roomdata/MemberTable.h"
 
 namespace quorvane {
 

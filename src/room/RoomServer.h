@@ -9,10 +9,11 @@
 // is kept as bounded text.
 #pragma once
 
+#include "launch/RoomServerLink.h"
 #include "net/LineCodec.h"
 #include "net/TokenBucket.h"
-#include "room/MemberTable.h"
-#include "room/RoomSettings.h"
+#include "roomdata/MemberTable.h"
+#include "roomdata/RoomSettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,7 +59,7 @@ struct RoomServerLimits {
     std::size_t maxPendingLines = 256;
 };
 
-class RoomServer : public QObject {
+class RoomServer : public QObject, public RoomServerLink {
     Q_OBJECT
   public:
     // What a member whose chat lines come too fast is told, once for each run of dropped lines.
@@ -88,7 +89,7 @@ class RoomServer : public QObject {
     // Listens on all local addresses at the port given as text. Logs the success line, or the
     // four failure lines when the text is not a port from 1 to 65535 or the port cannot be had.
     bool listen(const QString& portText);
-    bool isListening() const { return m_server.isListening(); }
+    bool isListening() const override { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
 
@@ -99,18 +100,18 @@ class RoomServer : public QObject {
     // logging nothing, when not listening or the text is empty; the caller then keeps its entry.
     bool ServerRoomSendChatMessageToClientsTyped(const QString& text);
     // Sends the settings to every member now.
-    void ServerRoomSendSettingsToAllClients();
+    void ServerRoomSendSettingsToAllClients() override;
     // Sends the member table to every member after the member-list pause.
-    void ServerRoomSendUserListToAllClients();
+    void ServerRoomSendUserListToAllClients() override;
     // Removes member rows without a live connection and keeps the connections warm.
     void TimeOutUserCheck();
 
     // Arms the one-shot listing refresh; arming it while it runs does not restart it.
-    void armListingRefresh();
+    void armListingRefresh() override;
 
     // Sends one line to every member, or to the members whose remote port is the one given
     // (the launch and the TCP probes). Returns how many connections it was written to.
-    int sendToAll(const QString& line);
+    int sendToAll(const QString& line) override;
     int sendToRemotePort(const QString& remotePort, const QString& line);
 
   Q_SIGNALS:

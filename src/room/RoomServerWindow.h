@@ -14,10 +14,10 @@
 #include "lobby/RoomAdvertiser.h"
 #include "maptransfer/MapFileServer.h"
 #include "room/HostRoomPings.h"
-#include "room/MemberTable.h"
-#include "room/RoomChoices.h"
-#include "room/RoomKind.h"
 #include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
+#include "roomdata/RoomChoices.h"
+#include "roomdata/RoomKind.h"
 #include "settings/MainWindowControls.h"
 
 #include <QElapsedTimer>

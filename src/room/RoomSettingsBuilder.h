@@ -2,9 +2,9 @@
 // order are what members and the launches read by position, so they are made in one place.
 #pragma once
 
-#include "room/RoomChoices.h"
-#include "room/RoomKind.h"
-#include "room/RoomSettings.h"
+#include "roomdata/RoomChoices.h"
+#include "roomdata/RoomKind.h"
+#include "roomdata/RoomSettings.h"
 
 namespace quorvane {
 

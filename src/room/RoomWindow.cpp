@@ -10,7 +10,7 @@
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
 #include "room/RoomChatText.h"
-#include "room/RoomSettings.h"
+#include "roomdata/RoomSettings.h"
 
 #include <QCoreApplication>
 #include <QHash>

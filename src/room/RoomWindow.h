@@ -12,10 +12,11 @@
 #include "elements/Table.h"
 #include "elements/TickBox.h"
 #include "elements/WindowLogic.h"
+#include "launch/MemberRoom.h"
 #include "lobby/JoinTarget.h"
 #include "room/MemberRoomPings.h"
-#include "room/MemberTable.h"
 #include "room/RoomLink.h"
+#include "roomdata/MemberTable.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,7 +28,7 @@ namespace quorvane {
 
 class ConfigStore;
 
-class RoomWindow : public WindowLogic {
+class RoomWindow : public WindowLogic, public MemberRoom {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "Room";
@@ -67,26 +68,27 @@ class RoomWindow : public WindowLogic {
 
     void setMapCheck(MapCheck check) { m_mapCheck = std::move(check); }
 
-    MessageLog& roomLog() { return m_roomLog; }
+    WindowLogic& window() override { return *this; }
+    MessageLog& roomLog() override { return m_roomLog; }
     MessageLog& rawLog() { return m_rawLog; }
     Field& chatEntry() { return m_chatEntry; }
     Button& sendButton() { return m_send; }
-    TickBox& spectatorBox() { return m_spectator; }
-    TickBox& recordDemoBox() { return m_recordDemo; }
-    MemberTable& members() { return m_members; }
-    Table& settings() { return m_settings; }
-    ChoiceList& teamList() { return m_team; }
+    TickBox& spectatorBox() override { return m_spectator; }
+    TickBox& recordDemoBox() override { return m_recordDemo; }
+    MemberTable& members() override { return m_members; }
+    Table& settings() override { return m_settings; }
+    ChoiceList& teamList() override { return m_team; }
     Button& readyButton() { return m_ready; }
     MemberRoomPings& pings() { return m_pings; }
 
     bool isReady() const { return m_readyState; }
-    const QString& ownRemotePort() const { return m_ownRemotePort; }
+    const QString& ownRemotePort() const override { return m_ownRemotePort; }
     const QString& roomSourcePortName() const { return m_sourcePortName; }
     const QString& announcedGameType() const { return m_announcedGameType; }
     bool isLinkConnected() const { return m_link != nullptr && m_link->isConnected(); }
 
     // Set by the member launch while its game runs: settings updates pass over meanwhile.
-    void setMemberGameRunning(bool running) { m_memberGameRunning = running; }
+    void setMemberGameRunning(bool running) override { m_memberGameRunning = running; }
     bool MemberGameRunning() const { return m_memberGameRunning; }
 
     // User actions.
@@ -94,7 +96,7 @@ class RoomWindow : public WindowLogic {
     void pressSend();  // also Enter in the chat entry
 
     // The tasks the launch and the map transfer call.
-    void SendToServerClientNotReady();
+    void SendToServerClientNotReady() override;
     void endMapCheck();
 
   Q_SIGNALS:

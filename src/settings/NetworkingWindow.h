@@ -6,6 +6,7 @@
 
 #include "elements/Field.h"
 #include "elements/TickBox.h"
+#include "roomdata/RoomPorts.h"
 #include "settings/SettingsWindow.h"
 
 #include <QStringList>
@@ -22,8 +23,6 @@ class NetworkingWindow : public SettingsWindow {
     static constexpr const char* kTitle = "Multiplayer and networking";
     static constexpr const char* kDesignedNickname = "Build-game player";
     static constexpr const char* kDesignedInGameNickname = "RuvovUduvi";
-    static constexpr const char* kDesignedGamePort = "23513";
-    static constexpr const char* kDesignedRoomPort = "8501";
     static constexpr int kNicknameMaxLength = 32;
     static constexpr int kInGameNicknameMaxLength = 10;
     static constexpr int kPortMaxLength = 5;

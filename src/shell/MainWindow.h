@@ -7,6 +7,7 @@
 #include "elements/Dialogs.h"
 #include "elements/MenuEntry.h"
 #include "elements/WindowLogic.h"
+#include "roomdata/RoomPorts.h"
 
 #include <QString>
 
@@ -23,8 +24,6 @@ class MainWindow : public WindowLogic {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = kProgramTitle;
-    static constexpr const char* kDesignedGamePort = "23513";
-    static constexpr const char* kDesignedRoomPort = "8501";
     // What a new player must do before anything works; logged at the first start.
     static constexpr const char* kFirstStartHint =
         "Set your nickname and source ports under Settings, then press Connect.";

@@ -1,7 +1,7 @@
 #include "views/RoomView.h"
 
-#include "room/MemberTable.h"
 #include "room/RoomWindow.h"
+#include "roomdata/MemberTable.h"
 #include "views/Binders.h"
 #include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"

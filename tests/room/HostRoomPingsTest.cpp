@@ -5,8 +5,8 @@
 #include "location/CountryTable.h"
 #include "location/PingText.h"
 #include "room/HostRoomPings.h"
-#include "room/MemberTable.h"
 #include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "elements/MessageLog.h"
 #include "fakes/ScriptedDialogs.h"
 #include "maptransfer/MapFileServer.h"
-#include "room/MemberTable.h"
 #include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // receives, in order, at the test time scale.
 #include "core/Timing.h"
 #include "fakes/ScriptedRoomMember.h"
-#include "room/MemberTable.h"
 #include "room/RoomServer.h"
+#include "roomdata/MemberTable.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>

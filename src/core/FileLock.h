@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace quorvane::platform {
+namespace quorvane {
 
 class FileLock {
   public:
@@ -32,4 +32,4 @@ class FileLock {
 #endif
 };
 
-}  // namespace quorvane::platform
+}  // namespace quorvane

@@ -1,4 +1,4 @@
-#include "room/MemberTable.h"
+#include "roomdata/MemberTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "core/FileLock.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #endif
 
-namespace quorvane::platform {
+namespace quorvane {
 
 namespace {
 constexpr unsigned long kRetryMs = 5;
@@ -99,4 +99,4 @@ void FileLock::unlock() {
 
 #endif
 
-}  // namespace quorvane::platform
+}  // namespace quorvane
