@@ -4,6 +4,7 @@
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
 #include "room/RoomChatText.h"
+#include "room/RoomServerConnection.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -13,55 +14,10 @@
 
 namespace quorvane {
 
-struct RoomServer::PendingLine {
-    LineKind kind;
-    std::string line;
-};
-
-struct RoomServer::Connection {
-    quint64 id = 0;
-    QPointer<QTcpSocket> socket;
-    QString address;
-    QString port;
-    net::LineDecoder decoder;
-    std::deque<PendingLine> pending;  // lines read, not yet handled
-    bool scheduled = false;           // a pass over pending is queued
-    bool paused = false;              // the reader waits around a team change
-    bool introduced = false;          // "AddUserToList" is taken once
-    bool introductionRead = false;    // it waits in pending
-    bool toldFull = false;            // "RoomIsFull" sent; nothing more is read or written
-    bool dropping = false;            // closed by us; its departure is on its way
-    qint64 sent = 0;                  // bytes the system has taken so far
-    bool watched = false;             // its output is over the cap and being watched
-    net::TokenBucket chatLimit;       // this member's chat lines
-    bool toldChatTooFast = false;     // the member knows its last lines were not passed on
-    net::TokenBucket readyLimit;      // this member's ready changes
-    std::optional<bool> laterReady;   // the latest ready change over the limit, still to come
-    bool readyTimerArmed = false;
-
-    bool awaitingIntroduction() const { return !introduced && !toldFull && !dropping; }
-    // Holds a place in the room: the host counts it when deciding whether the room is full.
-    bool holdsPlace() const { return introduced || toldFull; }
-
-    bool isMember() const { return !toldFull && !dropping; }
-};
+using roomwire::fromWire;
+using roomwire::toWire;
 
 namespace {
-
-QString fromWire(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::string toWire(const QString& text) {
-    return text.toStdString();
-}
-
-// A dual-stack listener sees IPv4 peers as IPv4-mapped IPv6 addresses; rows show them dotted.
-QString addressText(const QHostAddress& address) {
-    bool isIPv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
-    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
-}
 
 std::optional<quint16> portNumber(const QString& text) {
     if (text.isEmpty() || text.size() > 5) {
@@ -97,31 +53,6 @@ bool isKnownRoomKind(const RoomSettings& settings) {
 }
 
 }  // namespace
-
-std::optional<RoomServer::LineKind> RoomServer::kindOf(const std::string& keyword) {
-    if (keyword == net::kAddUserToList) {
-        return LineKind::Introduction;
-    }
-    if (keyword == net::kClientSentGetGameType) {
-        return LineKind::GameType;
-    }
-    if (keyword == net::kClientRequestsRemotePort) {
-        return LineKind::RemotePort;
-    }
-    if (keyword == net::kClientSentReadyMessage || keyword == net::kClientSentNotReadyMessage) {
-        return LineKind::Ready;
-    }
-    if (keyword == net::kClientSentTeamChanged) {
-        return LineKind::Team;
-    }
-    if (keyword == net::kRoomChat) {
-        return LineKind::Chat;
-    }
-    if (keyword == net::kTCPPing) {
-        return LineKind::TcpPing;
-    }
-    return std::nullopt;
-}
 
 RoomServer::RoomServer(MemberTable& members, QObject* parent)
     : QObject(parent), m_members(members) {
@@ -189,174 +120,6 @@ bool RoomServer::listen(const QString& portText) {
     Q_EMIT logLine(QStringLiteral(
         "Your port could also be in use by another program or not closed properly."));
     return false;
-}
-
-void RoomServer::accept() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        admit(socket);
-    }
-}
-
-void RoomServer::admit(QTcpSocket* socket) {
-    // A connection beyond max players is closed before it is anybody, and so is one more from
-    // an address that already has its share of connections yet to introduce themselves.
-    const QString address = addressText(socket->peerAddress());
-    const auto placesHeld = std::count_if(m_connections.begin(), m_connections.end(),
-                                          [](const auto& other) { return other->holdsPlace(); });
-    const auto awaiting =
-        std::count_if(m_connections.begin(), m_connections.end(),
-                      [](const auto& other) { return other->awaitingIntroduction(); });
-    const auto awaitingHere =
-        std::count_if(m_connections.begin(), m_connections.end(), [&address](const auto& other) {
-            return other->awaitingIntroduction() && other->address == address;
-        });
-    if (m_room.maxPlayers < 1 || placesHeld >= m_room.maxPlayers ||
-        awaiting >= m_limits.maxAwaiting || awaitingHere >= m_limits.maxAwaitingPerAddress) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    auto connection = std::make_unique<Connection>();
-    connection->id = m_nextConnectionId++;
-    connection->socket = socket;
-    connection->address = address;
-    connection->port = QString::number(socket->peerPort());
-    const quint64 id = connection->id;
-    connect(socket, &QTcpSocket::readyRead, this, [this, id] {
-        if (Connection* found = find(id)) {
-            readLines(*found);
-        }
-    });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, id](qint64 bytes) {
-        if (Connection* found = find(id)) {
-            found->sent += bytes;
-        }
-    });
-    // Queued, so a connection never leaves the list while the host walks it.
-    connect(
-        socket, &QTcpSocket::disconnected, this, [this, id] { departed(id); },
-        Qt::QueuedConnection);
-    m_connections.push_back(std::move(connection));
-    Connection& newcomer = *m_connections.back();
-
-    armListingRefresh();
-    if (placesHeld + 1 >= m_room.maxPlayers) {
-        CheckRoomFull(newcomer);
-    } else {
-        const quint64 showing = m_showing;
-        timing::singleShot(m_limits.introductionWait, this, [this, id, showing] {
-            Connection* silent = showing == m_showing ? find(id) : nullptr;
-            if (silent && silent->awaitingIntroduction()) {
-                drop(*silent);
-            }
-        });
-    }
-    settingsSoon();
-    ServerRoomSendUserListToAllClients();
-    if (socket->bytesAvailable() > 0) {
-        readLines(newcomer);
-    }
-}
-
-RoomServer::Connection* RoomServer::find(quint64 id) {
-    for (const auto& connection : m_connections) {
-        if (connection->id == id) {
-            return connection.get();
-        }
-    }
-    return nullptr;
-}
-
-void RoomServer::readLines(Connection& connection) {
-    if (!connection.socket) {
-        return;
-    }
-    const QByteArray bytes = connection.socket->readAll();
-    if (!connection.isMember()) {
-        return;
-    }
-    connection.decoder.feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    for (;;) {
-        net::LineDecoder::Result result = connection.decoder.next();
-        if (result.status == net::LineDecoder::Status::Overflow) {
-            // Nothing after an overlong line can be framed: this member goes, nobody else.
-            connection.pending.clear();
-            drop(connection);
-            return;
-        }
-        if (result.status != net::LineDecoder::Status::Line) {
-            break;
-        }
-        enqueue(connection, std::move(result.line));
-    }
-    scheduleLines(connection.id);
-}
-
-void RoomServer::enqueue(Connection& connection, std::string line) {
-    const std::optional<LineKind> kind = kindOf(net::Fields::split(line).keyword());
-    if (!kind) {
-        return;
-    }
-    // Until it has introduced itself a connection can do nothing else; once is enough.
-    if (*kind == LineKind::Introduction) {
-        if (!connection.introduced && !connection.introductionRead) {
-            connection.introductionRead = true;
-            connection.pending.push_back({*kind, std::move(line)});
-        }
-        return;
-    }
-    if (!connection.introduced && !connection.introductionRead) {
-        return;
-    }
-    if (*kind == LineKind::Chat) {
-        // Counted per connection: players behind one router share an address, not a burst.
-        if (connection.pending.size() >= m_limits.maxPendingLines ||
-            !connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
-                                       m_limits.chatBurst)) {
-            if (!connection.toldChatTooFast) {
-                connection.toldChatTooFast = true;
-                connection.pending.push_back({LineKind::ChatTooFast, {}});
-            }
-            return;
-        }
-        connection.toldChatTooFast = false;
-        connection.pending.push_back({*kind, std::move(line)});
-        return;
-    }
-    const auto earlier =
-        std::find_if(connection.pending.begin(), connection.pending.end(),
-                     [&kind](const PendingLine& pending) { return pending.kind == *kind; });
-    if (earlier != connection.pending.end()) {
-        connection.pending.erase(earlier);
-    }
-    connection.pending.push_back({*kind, std::move(line)});
-}
-
-void RoomServer::scheduleLines(quint64 id) {
-    Connection* connection = find(id);
-    if (!connection || connection->scheduled || connection->paused || connection->pending.empty()) {
-        return;
-    }
-    connection->scheduled = true;
-    QMetaObject::invokeMethod(
-        this, [this, id] { processLines(id); }, Qt::QueuedConnection);
-}
-
-void RoomServer::processLines(quint64 id) {
-    Connection* connection = find(id);
-    if (!connection) {
-        return;
-    }
-    connection->scheduled = false;
-    const quint64 showing = m_showing;
-    while (connection && connection->isMember() && !connection->paused &&
-           !connection->pending.empty()) {
-        const PendingLine pending = std::move(connection->pending.front());
-        connection->pending.pop_front();
-        dispatch(*connection, pending.kind, pending.line);
-        // A handler's signal may have ended the room or this connection.
-        connection = showing == m_showing ? find(id) : nullptr;
-    }
 }
 
 void RoomServer::dispatch(Connection& connection, LineKind kind, const std::string& line) {
@@ -466,107 +229,6 @@ void RoomServer::introduce(Connection& connection, const net::MemberIntroduction
     }
     connection.introduced = true;
     AddClientInfoToList(connection.address, connection.port, member);
-}
-
-void RoomServer::departed(quint64 id) {
-    const auto at = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [id](const auto& connection) { return connection->id == id; });
-    if (at == m_connections.end()) {
-        return;
-    }
-    const QString address = (*at)->address;
-    const QString port = (*at)->port;
-    if ((*at)->socket) {
-        (*at)->socket->deleteLater();
-    }
-    m_connections.erase(at);
-    if (!isListening()) {
-        return;
-    }
-    armListingRefresh();
-    ServerRemoveDisconnectedUser(address, port);
-    ServerRoomSendUserListToAllClients();
-    settingsSoon();
-}
-
-void RoomServer::drop(Connection& connection) {
-    connection.dropping = true;
-    if (connection.socket) {
-        connection.socket->abort();
-    }
-}
-
-bool RoomServer::write(Connection& connection, const std::string& encodedLine) {
-    QTcpSocket* socket = connection.socket;
-    if (!socket || connection.dropping || socket->state() != QAbstractSocket::ConnectedState) {
-        return false;
-    }
-    const auto size = static_cast<qint64>(encodedLine.size());
-    if (socket->write(encodedLine.data(), size) != size) {
-        return false;
-    }
-    const auto queued = static_cast<std::size_t>(socket->bytesToWrite());
-    if (queued > m_limits.maxQueuedBytesAtOnce) {
-        drop(connection);
-        return false;
-    }
-    // Over the cap a member is only watched: it is dropped when nothing leaves for a while, so a
-    // burst that is still on its way out never costs anybody the room.
-    if (queued > m_limits.maxQueuedBytes && !connection.watched) {
-        connection.watched = true;
-        watchOutput(connection.id, connection.sent);
-    }
-    return true;
-}
-
-void RoomServer::watchOutput(quint64 id, qint64 sentBefore) {
-    const quint64 showing = m_showing;
-    timing::singleShot(timing::kMemberOutputStall, this, [this, id, sentBefore, showing] {
-        Connection* connection = showing == m_showing ? find(id) : nullptr;
-        if (!connection || !connection->socket) {
-            return;
-        }
-        const auto queued = static_cast<std::size_t>(connection->socket->bytesToWrite());
-        if (queued <= m_limits.maxQueuedBytes) {
-            connection->watched = false;
-        } else if (connection->sent == sentBefore) {
-            drop(*connection);
-        } else {
-            watchOutput(id, connection->sent);
-        }
-    });
-}
-
-int RoomServer::writeWhere(const std::string& text,
-                           const std::function<bool(const Connection&)>& to) {
-    if (!isListening()) {
-        return 0;
-    }
-    const std::optional<std::string> encoded = net::encodeLineChecked(text);
-    if (!encoded) {
-        return 0;
-    }
-    int written = 0;
-    for (std::size_t i = 0; i < m_connections.size(); ++i) {
-        Connection& connection = *m_connections[i];
-        if (connection.isMember() && to(connection) && write(connection, *encoded)) {
-            ++written;
-        }
-    }
-    return written;
-}
-
-int RoomServer::broadcast(const std::string& text) {
-    return writeWhere(text, [](const Connection&) { return true; });
-}
-
-int RoomServer::sendToAll(const QString& line) {
-    return broadcast(toWire(line));
-}
-
-int RoomServer::sendToRemotePort(const QString& remotePort, const QString& line) {
-    return writeWhere(toWire(line),
-                      [&](const Connection& connection) { return connection.port == remotePort; });
 }
 
 void RoomServer::armListingRefresh() {
