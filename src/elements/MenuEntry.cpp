@@ -10,6 +10,13 @@ void MenuEntry::setEnabled(bool enabled) {
     }
 }
 
+void MenuEntry::setChecked(bool checked) {
+    const bool becameCheckable = changeValue(m_checkable, true);
+    if (changeValue(m_checked, checked) || becameCheckable) {
+        Q_EMIT changed();
+    }
+}
+
 MenuEntry* MenuEntry::add(const QString& caption, bool enabled) {
     auto* entry = new MenuEntry(caption, enabled, this);
     m_entries.append(entry);

@@ -1,5 +1,6 @@
 // One entry of a window's menu bar, with the entries under it. A top-level entry is a menu
-// ("Action"), the leaves are the commands; choosing a leaf emits chosen().
+// ("Action"), the leaves are the commands; choosing a leaf emits chosen(). A leaf given a
+// checked state shows a tick; whoever handles chosen() decides the new state.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,10 @@ class MenuEntry : public QObject {
     const QString& caption() const { return m_caption; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    bool isCheckable() const { return m_checkable; }
+    bool isChecked() const { return m_checked; }
+    // Makes the entry checkable, if it was not.
+    void setChecked(bool checked);
 
     // The new entry is owned by this one.
     MenuEntry* add(const QString& caption, bool enabled = true);
@@ -33,6 +38,8 @@ class MenuEntry : public QObject {
   private:
     QString m_caption;
     bool m_enabled = true;
+    bool m_checkable = false;
+    bool m_checked = false;
     QVector<MenuEntry*> m_entries;
 };
 

@@ -58,7 +58,8 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
       m_options(std::move(options)),
       m_rooms(roomsListHeaders()),
       m_join(config, dialogs, link, joinTarget, {m_rooms, m_log, m_fileTransfers},
-             m_options.mapRepositoryUrl) {
+             m_options.mapRepositoryUrl),
+      m_roomFilter(config) {
     m_nickname.setReadOnly(true);
     m_nickname.setEnabled(false);
     m_clientsConnected.setReadOnly(true);
@@ -83,6 +84,11 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
         }
     });
     connect(&m_join, &RoomJoin::roomWindowRequested, this, &Lobby::roomWindowRequested);
+    // The player sees at once what a filter left out.
+    connect(&m_roomFilter, &RoomFilter::changed, this, [this] {
+        const QString shown = m_roomFilter.shownText(m_rooms);
+        m_log.append(shown.isEmpty() ? QStringLiteral("All rooms shown.") : shown + u'.');
+    });
     m_linkRoomsListWait.setSingleShot(true);
     connect(&m_linkRoomsListWait, &QTimer::timeout, this, &Lobby::joinPendingLink);
 }

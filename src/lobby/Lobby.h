@@ -10,6 +10,7 @@
 #include "elements/Table.h"
 #include "lobby/JoinTarget.h"
 #include "lobby/LobbyOptions.h"
+#include "lobby/RoomFilter.h"
 #include "lobby/RoomJoin.h"
 
 #include <QObject>
@@ -42,6 +43,7 @@ class Lobby : public QObject {
     ProgressBar& fileTransfers() { return m_fileTransfers; }
     Table& users() { return m_users; }
     Table& rooms() { return m_rooms; }
+    RoomFilter& roomFilter() { return m_roomFilter; }
     MessageLog& log() { return m_log; }
     Field& chatEntry() { return m_chatEntry; }
     Button& sendButton() { return m_send; }
@@ -129,6 +131,7 @@ class Lobby : public QObject {
     Field m_chatEntry;
     Button m_send{QStringLiteral("Send")};
     RoomJoin m_join;
+    RoomFilter m_roomFilter;
 
     QTimer m_chatCooldown;
     QTimer m_roomsRefresh;

@@ -63,6 +63,8 @@ void MainWindow::buildMenu() {
     connect(settings->add(QStringLiteral("Multiplayer and Networking")), &MenuEntry::chosen, this,
             [this] { m_windows.networking.show(); });
 
+    m_windows.lobby.roomFilter().addMenuEntries(*m_menuBar.add(QStringLiteral("View")));
+
     MenuEntry* help = m_menuBar.add(QStringLiteral("Help"));
     connect(help->add(QStringLiteral("About")), &MenuEntry::chosen, this, &MainWindow::showAbout);
 }

@@ -107,10 +107,19 @@ void addMenuEntries(QMenu* menu, MenuEntry& entry);
 
 QAction* addMenuAction(QMenu* menu, MenuEntry& entry, QString& taken) {
     QAction* action = menu->addAction(withMnemonic(entry.caption(), taken));
-    auto sync = [action, &entry] { action->setEnabled(entry.isEnabled()); };
+    auto sync = [action, &entry] {
+        action->setEnabled(entry.isEnabled());
+        action->setCheckable(entry.isCheckable());
+        action->setChecked(entry.isChecked());
+    };
     sync();
     QObject::connect(&entry, &MenuEntry::changed, action, sync);
-    QObject::connect(action, &QAction::triggered, &entry, &MenuEntry::choose);
+    // The action ticks itself when clicked; the entry's handler decides, so its state is shown
+    // again afterwards even when the handler left it as it was.
+    QObject::connect(action, &QAction::triggered, &entry, [&entry, sync] {
+        entry.choose();
+        sync();
+    });
     return action;
 }
 

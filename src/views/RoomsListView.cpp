@@ -2,6 +2,7 @@
 
 #include "elements/Table.h"
 #include "lobby/Lobby.h"
+#include "lobby/RoomFilter.h"
 #include "lobby/RoomsList.h"
 #include "views/Binders.h"
 #include "views/CutTextTipDelegate.h"
@@ -107,22 +108,34 @@ bool readsBefore(const QString& left, const QString& right) {
     return left.size() - i < right.size() - j;
 }
 
-// Sorts as a person reads, protected rooms by their padlock, and gives each header its caption
-// as a tooltip for when the column is narrow.
+// Sorts as a person reads, protected rooms by their padlock, leaves out what the player's filter
+// hides, and gives each header its caption as a tooltip for when the column is narrow, with how
+// many rooms the filter shows.
 class RoomsSortModel : public QSortFilterProxyModel {
   public:
-    explicit RoomsSortModel(QObject* parent) : QSortFilterProxyModel(parent) {
+    RoomsSortModel(const Table& rooms, const RoomFilter& filter, QObject* parent)
+        : QSortFilterProxyModel(parent), m_rooms(rooms), m_filter(filter) {
         setDynamicSortFilter(true);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
-            return QSortFilterProxyModel::headerData(section, orientation, Qt::DisplayRole);
+            const QString caption =
+                QSortFilterProxyModel::headerData(section, orientation, Qt::DisplayRole).toString();
+            const QString shown = m_filter.shownText(m_rooms);
+            return shown.isEmpty() ? caption : caption + u'\n' + shown;
         }
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
+    void refilter() { invalidateFilter(); }
+
   protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const override {
+        // The picture model below keeps the table's rows, so a source row is a table row.
+        return m_filter.acceptsRow(m_rooms, sourceRow);
+    }
+
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
         if (left.column() == kPrivateColumn) {
             return left.data(Table::kImageIndexRole).toInt() <
@@ -130,6 +143,10 @@ class RoomsSortModel : public QSortFilterProxyModel {
         }
         return readsBefore(left.data().toString(), right.data().toString());
     }
+
+  private:
+    const Table& m_rooms;
+    const RoomFilter& m_filter;
 };
 
 }  // namespace
@@ -149,9 +166,12 @@ RoomsListView::RoomsListView(Lobby& lobby, QWidget* parent) : QTableView(parent)
     setItemDelegate(new CutTextTipDelegate(this));
 
     bindTable(this, lobby.rooms(), {padlockIcon()});
-    m_sorted = new RoomsSortModel(this);
+    auto* sorted = new RoomsSortModel(lobby.rooms(), lobby.roomFilter(), this);
+    m_sorted = sorted;
     m_sorted->setSourceModel(model());
     setModel(m_sorted);
+    connect(&lobby.roomFilter(), &RoomFilter::changed, this, [sorted] { sorted->refilter(); });
+    keepSelectionThroughRefreshes(lobby.rooms());
     // The server's order until a header is clicked.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);
@@ -187,6 +207,36 @@ int RoomsListView::narrowest(int column) const {
         horizontalHeader()->fontMetrics().horizontalAdvance(caption) + kHeaderPadding;
     return std::max(kColumnWidths[column].narrowest,
                     std::min(captionWidth, kColumnWidths[column].designed));
+}
+
+void RoomsListView::keepSelectionThroughRefreshes(Table& rooms) {
+    // Each list from the server replaces every row; the room the player had selected is picked
+    // again as its row comes back, known by its id, address and port.
+    const auto key = [&rooms](int row) {
+        return QStringList{rooms.cell(row, kIdColumn), rooms.cell(row, kIpColumn),
+                           rooms.cell(row, kRoomPortColumn)};
+    };
+    connect(&rooms, &QAbstractItemModel::modelAboutToBeReset, this, [this, key] {
+        const int row = tableRow(currentIndex());
+        m_selectedRoom = row >= 0 && selectionModel()->isRowSelected(currentIndex().row())
+                             ? key(row)
+                             : QStringList();
+    });
+    connect(&rooms, &QAbstractItemModel::rowsInserted, this,
+            [this, key](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last && !m_selectedRoom.isEmpty(); ++row) {
+                    if (key(row) != m_selectedRoom) {
+                        continue;
+                    }
+                    m_selectedRoom.clear();
+                    const QModelIndex source = m_sorted->sourceModel()->index(row, kRoomNameColumn);
+                    const QModelIndex shown = m_sorted->mapFromSource(source);
+                    if (shown.isValid()) {
+                        setCurrentIndex(shown);
+                        selectRow(shown.row());
+                    }
+                }
+            });
 }
 
 int RoomsListView::tableRow(const QModelIndex& index) const {

@@ -4,6 +4,7 @@
 // a tooltip. A double-click or Enter on a room joins it.
 #pragma once
 
+#include <QStringList>
 #include <QTableView>
 
 class QSortFilterProxyModel;
@@ -11,6 +12,7 @@ class QSortFilterProxyModel;
 namespace quorvane {
 
 class Lobby;
+class Table;
 
 class RoomsListView : public QTableView {
     Q_OBJECT
@@ -26,6 +28,7 @@ class RoomsListView : public QTableView {
 
   private:
     void join();
+    void keepSelectionThroughRefreshes(Table& rooms);
     // Spreads the viewport's width over the columns, until the user sizes a column by hand.
     void fitColumns();
     // The least width a shown column is squeezed to.
@@ -35,6 +38,7 @@ class RoomsListView : public QTableView {
     QSortFilterProxyModel* m_sorted = nullptr;
     bool m_fitting = false;
     bool m_sizedByHand = false;
+    QStringList m_selectedRoom;  // id, address and port of the room selected before a refresh
 };
 
 }  // namespace quorvane

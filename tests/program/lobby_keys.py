@@ -13,6 +13,8 @@ CASE is one of:
   disabled-controls
                  offline: "Single Player" and "Create a room" > "Shadow Warrior" are disabled
                  entries, and "Get Rooms List" says that the lobby is not connected.
+  room-filters   against a real master server listing rooms of three scripted hosts: each
+                 filter of the "View" menu hides its rooms and shows them again when taken off.
 
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
@@ -20,6 +22,7 @@ Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 import argparse
 import os
 import re
+import socket
 import sys
 import time
 
@@ -167,7 +170,74 @@ def disabled_controls(session, options):
     log.wait_text(NOT_CONNECTED, 5)
 
 
-CASES = {"focus-after-connect": focus_after_connect, "disabled-controls": disabled_controls}
+# Hosts that sign in and advertise one room each, speaking the designed lines only:
+# (nickname, private, room name, game, source port, players, in game).
+HOSTS = [
+    ("dukehost", "0", "Duke open", "Duke Nukem 3D", "hDuke", "2/8", "No"),
+    ("fullhost", "0", "Duke full", "Duke Nukem 3D", "NetDuke32", "4/4", "No"),
+    ("bloodhost", "1", "Blood busy", "Blood Game", "NBlood", "2/4", "Yes"),
+]
+
+
+def advertise(port, host):
+    nickname, private, name, game, source_port, players, in_game = host
+    conn = socket.create_connection(("127.0.0.1", port), 5)
+    lines = ["AddNickName~%s~PC-%s" % (nickname, nickname),
+             "AdvertiseRoom~%s~%s~8501~%s~%s~%s~%s~E1L1~DM~2~%s~%s"
+             % (nickname, private, name, game, source_port, players, in_game,
+                "pw" if private == "1" else "")]
+    conn.sendall("".join(line + "\r\n" for line in lines).encode())
+    return conn
+
+
+def room_filters(session, options):
+    main = active_main_window(session)
+    hosts = [advertise(options.master_port, host) for host in HOSTS]
+    try:
+        main.button("Connect").click()
+        log = main.text_area()
+        log.wait_text(CONNECTED, 15)
+        rooms = main.table("Room Name")
+
+        def shown():
+            column = rooms.headers().index("Room Name")
+            return sorted(row[column] for row in rooms.rows())
+
+        everything = sorted(host[2] for host in HOSTS)
+
+        def expect(wanted, after):
+            desktop.wait_for(lambda: shown() == sorted(wanted), "rooms %s after %s"
+                             % (sorted(wanted), after), 10, lambda: "shown %s" % shown())
+
+        main.button("Get Rooms List").click()
+        expect(everything, "the list came")
+        cases = [
+            (("View", "Hide full rooms"), ["Duke open", "Blood busy"]),
+            (("View", "Hide private rooms"), ["Duke open", "Duke full"]),
+            (("View", "Hide rooms in game"), ["Duke open", "Duke full"]),
+            (("View", "Game", "Blood Game"), ["Blood busy"]),
+            (("View", "Game", "Duke Nukem 3D"), ["Duke open", "Duke full"]),
+            (("View", "Source port", "NetDuke32"), ["Duke full"]),
+        ]
+        undo = {("View", "Game"): ("View", "Game", "All games"),
+                ("View", "Source port"): ("View", "Source port", "All source ports")}
+        for path, wanted in cases:
+            session.menu(*path)
+            expect(wanted, " > ".join(path))
+            session.menu(*undo.get(path[:2], path))
+            expect(everything, "taking off " + " > ".join(path))
+        # Filters add up, and the log tells how many rooms they leave.
+        session.menu("View", "Hide full rooms")
+        session.menu("View", "Hide private rooms")
+        expect(["Duke open"], "two filters at once")
+        log.wait_text("1 of 3 rooms shown.", 5)
+    finally:
+        for conn in hosts:
+            conn.close()
+
+
+CASES = {"focus-after-connect": focus_after_connect, "disabled-controls": disabled_controls,
+         "room-filters": room_filters}
 
 
 def main():
@@ -178,8 +248,9 @@ def main():
     try:
         folder, program = rp.program_folder(options.program, CONFIG)
         args = []
-        if case == "focus-after-connect":
-            args = ["--master", "127.0.0.1:%d" % start_master(options.master, folder)]
+        if case in ("focus-after-connect", "room-filters"):
+            options.master_port = start_master(options.master, folder)
+            args = ["--master", "127.0.0.1:%d" % options.master_port]
         session = rp.start(program, args)
         try:
             CASES[case](session, options)

@@ -317,6 +317,67 @@ TEST_F(LobbyViewTest, AHeaderClickSortsAndTheSortOutlivesTheNextList) {
     EXPECT_TRUE(lobby().join().isJoinWatchRunning());
 }
 
+TEST_F(LobbyViewTest, TheViewMenusFiltersHideRowsAndTheSelectedRoomOutlivesEachList) {
+    const QString threeRooms = QStringLiteral(
+        "NewRoomsListUpdate~3~s~1.1.1.1~0~beta~Duke Nukem 3D~hDuke~8/8~E1L1~DM~2~No~1~8501~z"
+        "~s~2.2.2.2~0~Alpha~Blood Game~NBlood~2/8~E1L1~DM~2~No~2~8502~z"
+        "~s~3.3.3.3~1~gamma~Duke Nukem 3D~hDuke~1/8~E1L1~DM~2~Yes~3~8503~z");
+    lobby().ReceiveMessage(threeRooms);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    QTableView* rooms = m_view->roomsList();
+    auto names = [rooms] {
+        QStringList shown;
+        for (int row = 0; row < rooms->model()->rowCount(); ++row) {
+            shown.append(rooms->model()->index(row, kRoomNameColumn).data().toString());
+        }
+        return shown;
+    };
+    // Through the menu bar's actions, as a click would trigger them.
+    auto trigger = [this](const QStringList& path) {
+        QList<QAction*> actions = m_view->findChild<QMenuBar*>()->actions();
+        QAction* found = nullptr;
+        for (const QString& caption : path) {
+            found = nullptr;
+            for (QAction* action : actions) {
+                if (action->text().remove(u'&') == caption) {
+                    found = action;
+                }
+            }
+            if (!found) {
+                return false;
+            }
+            actions = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+        }
+        found->trigger();
+        return true;
+    };
+
+    // The selected room stays selected through the next list, wherever its row lands.
+    rooms->selectRow(1);
+    lobby().ReceiveMessage(threeRooms);
+    ASSERT_EQ(rooms->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(rooms->selectionModel()->selectedRows(kRoomNameColumn).at(0).data().toString(),
+              "Alpha");
+
+    ASSERT_TRUE(trigger({"View", "Hide full rooms"}));
+    EXPECT_EQ(names(), (QStringList{"Alpha", "gamma"}));
+    ASSERT_TRUE(trigger({"View", "Hide rooms in game"}));
+    EXPECT_EQ(names(), (QStringList{"Alpha"}));
+    EXPECT_TRUE(rooms->model()
+                    ->headerData(kRoomNameColumn, Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .endsWith("1 of 3 rooms shown"));
+    EXPECT_TRUE(lobby().log().lines().contains("1 of 3 rooms shown."));
+    ASSERT_TRUE(trigger({"View", "Game", "Duke Nukem 3D"}));
+    EXPECT_EQ(names(), QStringList{});
+    ASSERT_TRUE(trigger({"View", "Game", "All games"}));
+    ASSERT_TRUE(trigger({"View", "Hide full rooms"}));
+    ASSERT_TRUE(trigger({"View", "Hide rooms in game"}));
+    EXPECT_EQ(names(), (QStringList{"beta", "Alpha", "gamma"}));
+    EXPECT_TRUE(lobby().log().lines().contains("All rooms shown."));
+}
+
 TEST_F(LobbyViewTest, TabLeavesTheRoomsList) {
     lobby().ReceiveMessage(kTwoRooms);
     m_view->show();

@@ -92,7 +92,8 @@ TEST_F(MainWindowViewTest, MenusReachFromTheKeyboardUnderTheirDesignedNames) {
     for (int i = 0; i < accessibleBar->childCount(); ++i) {
         names.append(accessibleBar->child(i)->text(QAccessible::Name));
     }
-    EXPECT_EQ(names, (QStringList{"Action", "Settings", "Help"}));
+    // The designed menus, with our "View" (the rooms list's filters) before "Help".
+    EXPECT_EQ(names, (QStringList{"Action", "Settings", "View", "Help"}));
 
     m_view->show();
     ASSERT_TRUE(
