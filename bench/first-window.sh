@@ -27,9 +27,17 @@ mkdir -p "$work/new/home" "$work/old/home"
 cp "$build_dir/quorvane" "$work/new/"
 [ -z "$old_build_dir" ] || cp "$old_build_dir/quorvane" "$work/old/"
 
-# Prints "MILLISECONDS RSS_MIB" for one start of the program in folder $1.
+# CPU time, in milliseconds, that the threads of process $1 have run so far: on a loaded machine
+# a steadier figure than the wall-clock time, which mostly waits for a core.
+cpu_ms() {
+    # A thread may end while it is read.
+    { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } |
+        awk '{ ns += $1 } END { printf "%d", ns / 1000000 }'
+}
+
+# Prints "MILLISECONDS RSS_MIB CPU_MILLISECONDS" for one start of the program in folder $1.
 measure() {
-    local folder="$1" start shown pid rss_kib
+    local folder="$1" start shown pid rss_kib cpu
     # Every value as on a first start, but the UPnP box unticked: ticked, the program would
     # look for a router on this machine's real network.
     printf '[UPnP]\nUPnP Checkbox=0\n' > "$folder/quorv.cfg"
@@ -40,26 +48,31 @@ measure() {
         sleep 0.002
     done
     shown=$(date +%s%N)
+    cpu=$(cpu_ms "$pid")
     sleep 1
     rss_kib=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "$(((shown - start) / 1000000)) $((rss_kib / 1024))"
+    echo "$(((shown - start) / 1000000)) $((rss_kib / 1024)) $cpu"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-new_ms=() old_ms=()
+new_ms=() old_ms=() new_cpu=() old_cpu=()
 for run in $(seq "$runs"); do
-    read -r ms mib < <(measure "$work/new")
+    read -r ms mib cpu < <(measure "$work/new")
     new_ms+=("$ms")
-    line="run $run: first window after $ms ms, idle RSS $mib MiB"
+    new_cpu+=("$cpu")
+    line="run $run: first window after $ms ms ($cpu ms of CPU), idle RSS $mib MiB"
     if [ -n "$old_build_dir" ]; then
-        read -r old_ms_run old_mib < <(measure "$work/old")
+        read -r old_ms_run old_mib old_cpu_run < <(measure "$work/old")
         old_ms+=("$old_ms_run")
-        line="$line (old build: $old_ms_run ms, $old_mib MiB)"
+        old_cpu+=("$old_cpu_run")
+        line="$line (old build: $old_ms_run ms ($old_cpu_run ms of CPU), $old_mib MiB)"
     fi
     echo "$line"
 done
 echo "median first window: $(printf '%s\n' "${new_ms[@]}" | median) ms$(
     [ -z "$old_build_dir" ] || echo " (old build: $(printf '%s\n' "${old_ms[@]}" | median) ms)")"
+echo "median CPU until then: $(printf '%s\n' "${new_cpu[@]}" | median) ms$(
+    [ -z "$old_build_dir" ] || echo " (old build: $(printf '%s\n' "${old_cpu[@]}" | median) ms)")"

@@ -16,6 +16,7 @@ void WindowLogic::setTitle(const QString& title) {
 }
 
 void WindowLogic::show() {
+    Q_EMIT aboutToShow();
     if (m_shown) {
         Q_EMIT showRequested();  // brings it to the front
         return;

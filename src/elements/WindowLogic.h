@@ -44,6 +44,9 @@ class WindowLogic : public QObject {
 
   Q_SIGNALS:
     void titleChanged(const QString& title);
+    // Comes just before every showRequested, so a view made only when first needed is in place
+    // to take the request.
+    void aboutToShow();
     void showRequested();
     void hideRequested();
     void resizeRequested(QSize size);

@@ -109,8 +109,19 @@ void MainWindow::onFirstShown() {
     Q_EMIT openingSizeSettled();
     m_windows.lobby.createLink();
     loadNicknameAndPorts();
-    runNetworkingStartupPass();
-    Q_EMIT startupTasksDue();
+    auto startupSteps = [this] {
+        // Closed before the window ever painted: the program is ending.
+        if (m_closing) {
+            return;
+        }
+        runNetworkingStartupPass();
+        Q_EMIT startupTasksDue();
+    };
+    if (m_startupDeferral) {
+        m_startupDeferral(startupSteps);
+    } else {
+        startupSteps();
+    }
 }
 
 void MainWindow::applySavedSize() {

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quorvane {
 
 class ConfigStore;
@@ -53,6 +55,12 @@ class MainWindow : public WindowLogic {
 
     static QString aboutText();
 
+    // Runs the first-show steps that put nothing on the main window (the networking pass, with
+    // its writes to the file, and the start-up tasks). A view hands them on until the window
+    // has painted, so the first paint never waits for the disk; without one they run at once.
+    using StartupDeferral = std::function<void(std::function<void()> steps)>;
+    void setStartupDeferral(StartupDeferral deferral) { m_startupDeferral = std::move(deferral); }
+
   Q_SIGNALS:
     // The program must end now (after "Quit", or once the closing steps are done).
     void quitRequested();
@@ -87,6 +95,7 @@ class MainWindow : public WindowLogic {
     QString m_gamePort = QString::fromLatin1(kDesignedGamePort);
     QString m_roomPort = QString::fromLatin1(kDesignedRoomPort);
     bool m_closing = false;
+    StartupDeferral m_startupDeferral;
 };
 
 }  // namespace quorvane

@@ -19,13 +19,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace quorvane {
 
@@ -42,6 +46,50 @@ QLabel* makeLabel(const QString& text, const QString& objectName, QWidget* field
 // The lists' first widths: at the window's minimum width the rooms list shows every column.
 constexpr int kRoomsListWidth = 600;
 constexpr int kUsersListWidth = 125;
+
+// Holds work back until the window has painted once, then runs it from the event loop, after
+// the paint has gone to the screen. A window that is not painted in time (kept minimised, say)
+// does not hold the work back for longer than kLongestWait.
+class AfterFirstPaint : public QObject {
+  public:
+    static constexpr int kLongestWait = 1000;  // milliseconds
+
+    explicit AfterFirstPaint(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+    void run(std::function<void()> steps) {
+        m_steps = std::move(steps);
+        if (m_painted) {
+            QTimer::singleShot(0, this, &AfterFirstPaint::runSteps);
+        } else {
+            QTimer::singleShot(kLongestWait, this, &AfterFirstPaint::runSteps);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            if (m_steps) {
+                QTimer::singleShot(0, this, &AfterFirstPaint::runSteps);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void runSteps() {
+        if (m_steps) {
+            const std::function<void()> steps = std::move(m_steps);
+            m_steps = nullptr;
+            steps();
+        }
+    }
+
+    bool m_painted = false;
+    std::function<void()> m_steps;
+};
 
 }  // namespace
 
@@ -103,6 +151,14 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     central->setStyleSheet(style::mainWindowSheet());
     setCentralWidget(central);
     WindowBinding::bind(this, logic);
+    QPointer<AfterFirstPaint> afterFirstPaint = new AfterFirstPaint(this);
+    logic.setStartupDeferral([afterFirstPaint](std::function<void()> steps) {
+        if (afterFirstPaint.isNull()) {
+            steps();  // the view is gone: nothing is waiting to be painted
+        } else {
+            afterFirstPaint->run(std::move(steps));
+        }
+    });
     connect(&logic, &MainWindow::openingSizeSettled, this, [this] {
         if (const QScreen* screen = this->screen()) {
             QRect frame = frameGeometry();

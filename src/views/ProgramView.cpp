@@ -13,24 +13,61 @@
 
 namespace quorvane {
 
+namespace {
+
+template <typename View, typename Logic>
+std::function<std::unique_ptr<QWidget>()> maker(Logic& logic, QWidget* owner) {
+    return [&logic, owner] { return std::make_unique<View>(logic, owner); };
+}
+
+}  // namespace
+
 ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
-    : m_mainWindow(std::make_unique<MainWindowView>(program.mainWindow(), program.lobby())),
-      m_sourcePorts(
-          std::make_unique<SourcePortsView>(program.sourcePortsWindow(), m_mainWindow.get())),
-      m_networking(
-          std::make_unique<NetworkingView>(program.networkingWindow(), m_mainWindow.get())),
-      m_usermapsChooser(std::make_unique<UsermapsChooserView>(program.usermapsChooserWindow(),
-                                                              m_mainWindow.get())),
-      m_createRoom(
-          std::make_unique<CreateRoomView>(program.createRoomWindow(), m_mainWindow.get())),
-      m_roomServer(
-          std::make_unique<RoomServerView>(program.roomServerWindow(), m_mainWindow.get())),
-      m_room(std::make_unique<RoomView>(program.roomWindow(), m_mainWindow.get())),
-      m_manualJoin(
-          std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {
+    : m_mainWindow(std::make_unique<MainWindowView>(program.mainWindow(), program.lobby())) {
+    QWidget* owner = m_mainWindow.get();
+    makeOnFirstShow(m_laterWindows[0], program.sourcePortsWindow(),
+                    maker<SourcePortsView>(program.sourcePortsWindow(), owner));
+    makeOnFirstShow(m_laterWindows[1], program.networkingWindow(),
+                    maker<NetworkingView>(program.networkingWindow(), owner));
+    makeOnFirstShow(m_laterWindows[2], program.usermapsChooserWindow(),
+                    maker<UsermapsChooserView>(program.usermapsChooserWindow(), owner));
+    makeOnFirstShow(m_laterWindows[3], program.createRoomWindow(),
+                    maker<CreateRoomView>(program.createRoomWindow(), owner));
+    makeOnFirstShow(m_laterWindows[4], program.roomServerWindow(),
+                    maker<RoomServerView>(program.roomServerWindow(), owner));
+    makeOnFirstShow(m_laterWindows[5], program.roomWindow(),
+                    maker<RoomView>(program.roomWindow(), owner));
+    makeOnFirstShow(m_laterWindows[6], program.manualJoinWindow(),
+                    maker<ManualJoinView>(program.manualJoinWindow(), owner));
     dialogs.setParentWindow(m_mainWindow.get());
 }
 
-ProgramView::~ProgramView() = default;
+ProgramView::~ProgramView() {
+    for (LaterWindow& window : m_laterWindows) {
+        QObject::disconnect(window.firstShow);
+    }
+}
+
+void ProgramView::makeOnFirstShow(LaterWindow& window, WindowLogic& logic,
+                                  std::function<std::unique_ptr<QWidget>()> make) {
+    window.make = std::move(make);
+    // The view binds itself to the logic as it is made, in time for the show request that
+    // follows, and takes the state its elements hold by then.
+    window.firstShow =
+        QObject::connect(&logic, &WindowLogic::aboutToShow, &logic, [&window] { makeNow(window); });
+}
+
+void ProgramView::makeNow(LaterWindow& window) {
+    if (window.widget == nullptr) {
+        QObject::disconnect(window.firstShow);
+        window.widget = window.make();
+    }
+}
+
+void ProgramView::makeAllWindows() {
+    for (LaterWindow& window : m_laterWindows) {
+        makeNow(window);
+    }
+}
 
 }  // namespace quorvane

@@ -1,8 +1,13 @@
-// The eight windows as widgets, made in the program's start-up order and kept for the whole run.
+// The eight windows as widgets. The main window's are made at once; every other window's are made
+// when it is first shown, so the first paint of the lobby waits for nothing it does not show.
+// Once made, a window's widgets are kept for the whole run.
 #pragma once
 
+#include <QMetaObject>
 #include <QWidget>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace quorvane {
@@ -10,23 +15,32 @@ namespace quorvane {
 class MainWindowView;
 class Program;
 class QtDialogs;
+class WindowLogic;
 
 class ProgramView {
   public:
     ProgramView(Program& program, QtDialogs& dialogs);
     ~ProgramView();
+    ProgramView(const ProgramView&) = delete;
+    ProgramView& operator=(const ProgramView&) = delete;
 
     MainWindowView& mainWindow() { return *m_mainWindow; }
+    // Makes now the widgets of every window not shown yet (a walk over all eight windows).
+    void makeAllWindows();
 
   private:
+    struct LaterWindow {
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::unique_ptr<QWidget> widget;
+        QMetaObject::Connection firstShow;
+    };
+    void makeOnFirstShow(LaterWindow& window, WindowLogic& logic,
+                         std::function<std::unique_ptr<QWidget>()> make);
+    static void makeNow(LaterWindow& window);
+
     std::unique_ptr<MainWindowView> m_mainWindow;
-    std::unique_ptr<QWidget> m_sourcePorts;
-    std::unique_ptr<QWidget> m_networking;
-    std::unique_ptr<QWidget> m_usermapsChooser;
-    std::unique_ptr<QWidget> m_createRoom;
-    std::unique_ptr<QWidget> m_roomServer;
-    std::unique_ptr<QWidget> m_room;
-    std::unique_ptr<QWidget> m_manualJoin;
+    // After the main window, so they go first: they stay above it while they exist.
+    std::array<LaterWindow, 7> m_laterWindows;
 };
 
 }  // namespace quorvane

@@ -58,6 +58,10 @@ UsermapsChooserView::UsermapsChooserView(UsermapsChooserWindow& logic, QWidget* 
     connect(&logic, &UsermapsChooserWindow::selectionMoved, this,
             &UsermapsChooserView::showSelection);
     connect(m_save, &QPushButton::clicked, &logic, &UsermapsChooserWindow::pressSave);
+    // Made on the first opening, after the logic has chosen the folder to show.
+    if (!logic.selectedFolder().isEmpty()) {
+        showSelection(logic.selectedFolder());
+    }
 
     WindowBinding::bind(this, logic);
     setFixedSize(logic.designedSize());

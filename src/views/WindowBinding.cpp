@@ -18,6 +18,10 @@ void WindowBinding::bind(QWidget* widget, WindowLogic& logic) {
     widget->setWindowTitle(logic.title());
     QObject::connect(&logic, &WindowLogic::titleChanged, widget, &QWidget::setWindowTitle);
     widget->resize(logic.currentSize());
+    // A view made when its window is first shown takes a minimum asked for before it existed.
+    if (logic.minimumSize().isValid()) {
+        widget->setMinimumSize(logic.minimumSize());
+    }
 
     QObject::connect(&logic, &WindowLogic::showRequested, widget, [widget] {
         if (!widget->isVisible()) {

@@ -35,13 +35,6 @@ def active_main_window(session):
     return main
 
 
-def hidden_window(session, title):
-    for window in session.windows(showing=False):
-        if window.title == title:
-            return window
-    raise AssertionError("no window %r; windows %s" % (title, session.window_titles(False)))
-
-
 def text_fields(window, showing):
     return window.find_all(("text", "entry", "password text"), showing=showing,
                            pred=lambda n: "multi-line" not in n.states)
@@ -72,9 +65,12 @@ def first_start(options):
         chat.wait_text("abc", 5)
         rp.check(chat.text == "abc", "chat entry holds %r" % chat.text)
         rp.check(nickname.text == "Build-game player", "main nickname %r" % nickname.text)
-        networking = hidden_window(session, NETWORKING_TITLE)
-        stray = [f.text for f in text_fields(networking, showing=False) if "abc" in f.text]
-        rp.check(not stray, "typed text reached the hidden networking window: %s" % stray)
+        # The networking window's widgets are made when it is first shown; any made already
+        # must not have taken the typing.
+        for networking in (w for w in session.windows(showing=False)
+                           if w.title == NETWORKING_TITLE):
+            stray = [f.text for f in text_fields(networking, showing=False) if "abc" in f.text]
+            rp.check(not stray, "typed text reached the hidden networking window: %s" % stray)
         if options.screenshot:
             session.screenshot(options.screenshot)
 
@@ -89,6 +85,8 @@ def first_start(options):
                  "networking field captions %s" % captions)
         rp.check(networking.field("Nickname:").text == "Build-game player",
                  "networking nickname %r" % networking.field("Nickname:").text)
+        stray = [f.text for f in text_fields(networking, showing=False) if "abc" in f.text]
+        rp.check(not stray, "typed text reached the networking window: %s" % stray)
         networking.label("Nickname has to be more than 2 characters long or you won't be "
                          "able to login.")
     finally:

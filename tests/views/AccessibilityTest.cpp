@@ -56,6 +56,7 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     QtDialogs dialogs;
     Program program(ProgramOptions{sandboxPath(QStringLiteral("quorv.cfg")), {}, {}}, dialogs);
     ProgramView view(program, dialogs);
+    view.makeAllWindows();  // the windows not shown yet are made only when first needed
 
     QStringList windows;
     QStringList unnamed;
