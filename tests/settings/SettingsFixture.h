@@ -55,7 +55,8 @@ class SettingsFixture : public SandboxTest {
         states.append(lobby.chatEntry().isEnabled());
         return states;
     }
-    static QVector<bool> all(bool enabled) { return QVector<bool>(6, enabled); }
+    // Action, Settings, View and Help, then Send, Connect and the chat entry.
+    static QVector<bool> all(bool enabled) { return QVector<bool>(7, enabled); }
 
     FakeMasterServer m_master;
     ScriptedDialogs m_dialogs;
