@@ -116,7 +116,12 @@ void MessageLogView::showBatch(qsizetype dropped, const QStringList& added) {
     const bool atBottom = isAtBottom();
     const int top = bar->value() - dropOldest(dropped);
     addLines(added);
+    // With the viewport's updates on, the scroll measures the distance moved, laying out every
+    // block passed on the way (the first pieces of a long new line); the viewport is drawn
+    // anew when they come back on.
+    viewport()->setUpdatesEnabled(false);
     bar->setValue(atBottom ? bar->maximum() : std::max(top, 0));
+    viewport()->setUpdatesEnabled(true);
 }
 
 bool MessageLogView::isAtBottom() const {

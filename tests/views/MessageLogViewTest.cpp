@@ -84,13 +84,12 @@ class MessageLogViewTest : public testing::MainWindowViewFixture {
 };
 
 TEST_F(MessageLogViewTest, AFloodOfLongLinesIsShownInOrderLayingOutOnlyWhatIsOnScreen) {
+    // As sixty users' lines a second come: about one a frame, each drawn before the next.
     QStringList sent = log().lines();
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 80; ++i) {
         sent.append(longLine(i));
         log().append(sent.last());
-        if (i % 3 == 0) {
-            pumpEvents(1ms);
-        }
+        pumpEvents(MessageLog::kFrame);
     }
     ASSERT_TRUE(waitUntil([&] { return shows(log().lines()); }));
     // The newest lines, in order, and no more than the log keeps.
@@ -99,9 +98,9 @@ TEST_F(MessageLogViewTest, AFloodOfLongLinesIsShownInOrderLayingOutOnlyWhatIsOnS
     EXPECT_LE(widget()->document()->characterCount(),
               MessageLog::kMaxCharacters + 2 * log().lines().size());
     // Laying out a long line whole costs milliseconds: a flood lays out what comes on screen,
-    // the end of each line at most, never the line whole.
+    // the end of each line, never the line whole nor the pieces scrolled past on the way.
     const std::vector<double> shares = laidOutShares(widget());
-    EXPECT_LT(*std::max_element(shares.begin(), shares.end()), 0.5);
+    EXPECT_LT(*std::max_element(shares.begin(), shares.end()), 0.3);
     EXPECT_EQ(widget()->verticalScrollBar()->value(), widget()->verticalScrollBar()->maximum());
     EXPECT_EQ(
         widget()->cursorForPosition(QPoint(4, widget()->viewport()->height() - 4)).block().text(),
