@@ -1,5 +1,7 @@
 #include "elements/MessageLog.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -17,28 +19,58 @@ qsizetype characterCount(const QStringList& lines) {
 MessageLog::MessageLog(QStringList lines, QObject* parent)
     : QObject(parent), m_lines(std::move(lines)), m_characters(characterCount(m_lines)) {
     trim();
+    m_droppedShown = 0;
+    m_unshown = 0;
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, &MessageLog::flush);
 }
 
 void MessageLog::append(const QString& line) {
     m_lines.append(line);
     m_characters += line.size();
-    if (trim()) {
-        Q_EMIT wasReset();
-    } else {
-        Q_EMIT appended(line);
-    }
+    ++m_unshown;
+    trim();
+    Q_EMIT appended(line);
+    scheduleBatch();
 }
 
 void MessageLog::reset(const QStringList& lines) {
     m_lines = lines;
     m_characters = characterCount(m_lines);
     trim();
+    m_batchTimer.stop();
+    m_droppedShown = 0;
+    m_unshown = 0;
     Q_EMIT wasReset();
 }
 
-bool MessageLog::trim() {
+void MessageLog::flush() {
+    m_batchTimer.stop();
+    m_sinceBatch.start();
+    if (m_droppedShown == 0 && m_unshown == 0) {
+        return;
+    }
+    const qsizetype dropped = m_droppedShown;
+    const QStringList added = m_lines.mid(m_lines.size() - m_unshown);
+    m_droppedShown = 0;
+    m_unshown = 0;
+    Q_EMIT batched(dropped, added);
+}
+
+void MessageLog::scheduleBatch() {
+    if (m_batchTimer.isActive()) {
+        return;
+    }
+    // Right after a batch the next waits out the frame, so a flood costs a view one redraw a
+    // frame however many lines it brings.
+    const auto sinceBatch =
+        std::chrono::milliseconds(m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : kFrame.count());
+    m_batchTimer.start(std::max(std::chrono::milliseconds(0), kFrame - sinceBatch));
+}
+
+void MessageLog::trim() {
     if (m_lines.size() <= kMaxLines && m_characters <= kMaxCharacters) {
-        return false;
+        return;
     }
     // Down to three quarters of each limit, keeping at least the newest line.
     const qsizetype keepLines = kMaxLines * 3 / 4;
@@ -50,7 +82,11 @@ bool MessageLog::trim() {
         ++drop;
     }
     m_lines.remove(0, drop);
-    return true;
+    // The oldest lines are the ones the views show; past those, lines they never saw.
+    const qsizetype shown = m_lines.size() + drop - m_unshown;
+    const qsizetype droppedShown = std::min(drop, shown);
+    m_droppedShown += droppedShown;
+    m_unshown -= drop - droppedShown;
 }
 
 }  // namespace quorvane

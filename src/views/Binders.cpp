@@ -4,7 +4,6 @@
 #include "elements/ChoiceList.h"
 #include "elements/Field.h"
 #include "elements/MenuEntry.h"
-#include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
 #include "elements/Slider.h"
 #include "elements/Table.h"
@@ -17,15 +16,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <optional>
@@ -258,25 +253,6 @@ void bindTable(QTableView* widget, Table& table, TableImages images) {
     };
     syncColumns();
     QObject::connect(&table, &Table::columnVisibilityChanged, widget, syncColumns);
-}
-
-void bindMessageLog(QPlainTextEdit* widget, MessageLog& log) {
-    // Plain text only: a peer's chat line must never be read as markup. One block per line, so
-    // a log that starts with an empty line shows it (appending to an empty document would fill
-    // its one block instead of adding one).
-    widget->setUndoRedoEnabled(false);
-    auto reset = [widget, &log] { widget->setPlainText(log.lines().join(QLatin1Char('\n'))); };
-    reset();
-    QObject::connect(&log, &MessageLog::wasReset, widget, reset);
-    QObject::connect(&log, &MessageLog::appended, widget, [widget, &log](const QString& line) {
-        QTextCursor cursor(widget->document());
-        cursor.movePosition(QTextCursor::End);
-        if (log.lines().size() > 1) {
-            cursor.insertBlock();
-        }
-        cursor.insertText(line);
-        widget->verticalScrollBar()->setValue(widget->verticalScrollBar()->maximum());
-    });
 }
 
 void bindProgressBar(QProgressBar* widget, ProgressBar& bar) {

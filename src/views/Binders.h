@@ -1,6 +1,6 @@
 // One small binder per element kind: the widget mirrors the element, and what the user does
 // to the widget reaches the element as a user action. Connections use the widget as context,
-// so they end with the widget.
+// so they end with the widget. A MessageLog has a widget of its own, MessageLogView.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenuBar;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -25,7 +24,6 @@ class Button;
 class ChoiceList;
 class Field;
 class MenuEntry;
-class MessageLog;
 class ProgressBar;
 class Slider;
 class Table;
@@ -43,7 +41,6 @@ void bindTable(QTableView* widget, Table& table, QVector<QIcon> images = {});
 // The set is made only when a row first shows a picture (a window of flags that may never
 // open must not load them all at start-up).
 void bindTable(QTableView* widget, Table& table, TableImages images);
-void bindMessageLog(QPlainTextEdit* widget, MessageLog& log);
 void bindProgressBar(QProgressBar* widget, ProgressBar& bar);
 // Builds the menu bar from the top-level entries under root, each entry with a keyboard
 // mnemonic of its own among its siblings.

@@ -6,6 +6,7 @@
 #include "views/Binders.h"
 #include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
+#include "views/MessageLogView.h"
 #include "views/RoomsListView.h"
 #include "views/RowList.h"
 #include "views/Style.h"
@@ -109,11 +110,10 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     m_users->setItemDelegate(new CutTextTipDelegate(m_users));
     bindTable(m_users, lobby.users());
     m_users->horizontalHeader()->setStretchLastSection(true);
-    m_log = new QPlainTextEdit(central);
+    m_log = new MessageLogView(lobby.log(), central);
     m_log->setAccessibleName(QStringLiteral("Messages"));
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bindMessageLog(m_log, lobby.log());
     // With nothing to scroll the handle would fill the whole bar, one solid green block; a bar
     // with nothing to scroll is disabled, and the sheet draws it without a handle.
     QScrollBar* logBar = m_log->verticalScrollBar();

@@ -5,6 +5,7 @@
 #include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
+#include "views/MessageLogView.h"
 #include "views/RowList.h"
 #include "views/WindowBinding.h"
 
@@ -81,11 +82,10 @@ RoomServerView::RoomServerView(RoomServerWindow& logic, QWidget* owner) : QWidge
     auto* chatLayout = new QGridLayout(chatSide);
     chatLayout->setContentsMargins(0, 0, 0, 0);
     auto* logLabel = new QLabel(QStringLiteral("Room log:"), chatSide);
-    m_log = new QPlainTextEdit(chatSide);
+    m_log = new MessageLogView(logic.log(), chatSide);
     m_log->setReadOnly(true);
     m_log->setAccessibleName(QStringLiteral("Room log"));
     logLabel->setBuddy(m_log);
-    bindMessageLog(m_log, logic.log());
     auto* chatLabel = new QLabel(QStringLiteral("Chat:"), chatSide);
     m_chatEntry = new QLineEdit(chatSide);
     m_chatEntry->setAccessibleName(QStringLiteral("Chat"));

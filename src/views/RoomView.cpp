@@ -6,6 +6,7 @@
 #include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
 #include "views/MemberIcons.h"
+#include "views/MessageLogView.h"
 #include "views/RowList.h"
 #include "views/WindowBinding.h"
 
@@ -70,10 +71,9 @@ RoomView::RoomView(RoomWindow& logic, QWidget* owner)
     layout->addWidget(m_members, 2);
 
     auto* middle = new QHBoxLayout;
-    m_roomLog = new QPlainTextEdit(this);
+    m_roomLog = new MessageLogView(logic.roomLog(), this);
     m_roomLog->setReadOnly(true);
     m_roomLog->setAccessibleName(QStringLiteral("Room log"));
-    bindMessageLog(m_roomLog, logic.roomLog());
     middle->addWidget(m_roomLog, 3);
 
     auto* side = new QVBoxLayout;

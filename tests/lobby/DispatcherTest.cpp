@@ -138,7 +138,10 @@ TEST_F(DispatcherTest, AChatFloodKeepsOnlyTheLatestLinesInTheLog) {
     // What a view showing the log holds, kept only through the log's signals.
     QStringList shown = m_lobby->log().lines();
     MessageLog& log = m_lobby->log();
-    QObject::connect(&log, &MessageLog::appended, [&](const QString& line) { shown.append(line); });
+    QObject::connect(&log, &MessageLog::batched, [&](qsizetype dropped, const QStringList& added) {
+        shown.remove(0, dropped);
+        shown += added;
+    });
     QObject::connect(&log, &MessageLog::wasReset, [&] { shown = log.lines(); });
 
     struct Case {
@@ -168,6 +171,7 @@ TEST_F(DispatcherTest, AChatFloodKeepsOnlyTheLatestLinesInTheLog) {
             newest.append(QStringLiteral("bob: %1 ").arg(i) + text);
         }
         EXPECT_EQ(lines.mid(lines.size() - 40), newest) << c.name;
+        log.flush();
         EXPECT_EQ(shown, lines) << c.name;
     }
 }

@@ -5,6 +5,7 @@
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 #include "views/Binders.h"
+#include "views/MessageLogView.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -152,7 +153,9 @@ TEST_F(MainWindowViewTest, FieldsAndButtonsAreBoundBothWays) {
 
 TEST_F(MainWindowViewTest, TheLogShowsPeerTextAsTextNeverMarkup) {
     m_program->lobby().log().append(QStringLiteral("<b>bob</b>: <img src=x>"));
-    EXPECT_TRUE(m_view->messageLog()->toPlainText().endsWith("<b>bob</b>: <img src=x>"));
+    EXPECT_TRUE(testing::waitUntil([this] {
+        return m_view->messageLog()->toPlainText().endsWith("<b>bob</b>: <img src=x>");
+    }));
 }
 
 TEST_F(MainWindowViewTest, TheLogKeepsOneBlockPerLineFromItsLeadingEmptyLine) {
@@ -162,19 +165,21 @@ TEST_F(MainWindowViewTest, TheLogKeepsOneBlockPerLineFromItsLeadingEmptyLine) {
     log.append("You are now connected to the Quorvane main server!");
     log.append("");
     log.append("bob: hi");
+    log.flush();
     EXPECT_EQ(widget->toPlainText(),
               "\nYou are now connected to the Quorvane main server!\n\nbob: hi");
 
     // A log that starts empty has no leading line; a reset shows exactly the new lines.
     MessageLog fresh;
-    QPlainTextEdit other;
-    bindMessageLog(&other, fresh);
+    MessageLogView other(fresh);
     fresh.append("first");
     fresh.append("second");
+    fresh.flush();
     EXPECT_EQ(other.toPlainText(), "first\nsecond");
     log.reset({"", "a"});
     EXPECT_EQ(widget->toPlainText(), "\na");
     log.append("b");
+    log.flush();
     EXPECT_EQ(widget->toPlainText(), "\na\nb");
 }
 

@@ -76,7 +76,8 @@ TEST_F(RoomViewTest, ShowsTheRoomAndNamesEveryControl) {
     EXPECT_EQ(m_view->teamList()->count(), 9);
     EXPECT_TRUE(m_view->teamList()->isEnabled());
     EXPECT_TRUE(m_view->readyButton()->isEnabled());
-    EXPECT_TRUE(m_view->roomLog()->toPlainText().endsWith("Bob: gl hf"));
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return m_view->roomLog()->toPlainText().endsWith("Bob: gl hf"); }));
     // The ready column carries a picture, not text.
     const QModelIndex ready = m_view->membersList()->model()->index(1, membercol::kReady);
     EXPECT_FALSE(ready.data(Qt::DecorationRole).value<QIcon>().isNull());
