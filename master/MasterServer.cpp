@@ -56,7 +56,17 @@ MasterServer::MasterServer(asio::io_context& io, MasterConfig config, const Even
       m_lobby(m_config, *this, log),
       m_userListWake(io),
       m_timedUserListTimer(io),
-      m_signInTimer(io) {
+      m_signInTimer(io),
+      m_dialer(io, m_config.probeTimeout),
+      m_prober(
+          {m_config.maxProbesInFlight, m_config.maxProbesQueued},
+          [this](const std::string& address, std::uint16_t port, std::function<void(bool)> done) {
+              m_dialer.connect(address, port, std::move(done));
+          },
+          [this](const ProbeRequest& request, std::vector<bool> open) {
+              m_lobby.probeFinished(request, open);
+          },
+          log) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(m_config.listenAddress),
                                            m_config.port);
     m_acceptor.open(endpoint.protocol());
@@ -121,6 +131,8 @@ void MasterServer::stop() {
     m_userListWake.cancel();
     m_timedUserListTimer.cancel();
     m_signInTimer.cancel();
+    m_prober.clear();
+    m_dialer.stop();
     if (m_metrics) {
         m_metrics->stop();
     }
@@ -348,6 +360,12 @@ asio::awaitable<void> MasterServer::userListLoop() {
         m_userListWake.expires_after(m_config.userListInterval);
         co_await m_userListWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
         m_userListPausing = false;
+    }
+}
+
+void MasterServer::probe(const ProbeRequest& request) {
+    if (!m_stopping) {
+        m_prober.probe(request);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Lobby.h"
 #include "MasterConfig.h"
 #include "OutputBuffer.h"
+#include "ReachabilityProber.h"
 #include "SideListeners.h"
 
 #include <asio.hpp>
@@ -71,6 +72,7 @@ class MasterServer : private LobbyOutput {
     void signedIn(ClientId client) override;
     void signedOut(ClientId client) override;
     void end(ClientId client, std::chrono::milliseconds grace) override;
+    void probe(const ProbeRequest& request) override;
     Gauges gauges() const;
     std::string reloadBans();
     std::string reloadMessageOfTheDay();
@@ -94,6 +96,8 @@ class MasterServer : private LobbyOutput {
     asio::steady_timer m_userListWake;
     asio::steady_timer m_timedUserListTimer;
     asio::steady_timer m_signInTimer;
+    TcpDialer m_dialer;
+    ReachabilityProber m_prober;
     bool m_userListDirty = false;
     bool m_userListPausing = false;
     bool m_stopping = false;

@@ -275,7 +275,8 @@ void Lobby::SendUserDetails() {
         send(text(net::buildAddNickName({bytes(m_nickname.text()), bytes(m_computerName)})));
         // A master of ours answers with its own extensions and then may send notices; any
         // other master ignores a keyword it does not know.
-        send(text(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)})));
+        send(text(net::buildQuorvaneExtensions(
+            {std::string(net::kNoticeExtension), std::string(net::kReachExtension)})));
     }
 }
 
@@ -304,6 +305,7 @@ void Lobby::UpdateTheRooms(const QString& line) {
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
     }
+    m_unreachableRooms.mark(m_rooms);
     m_roomsListSeen = true;
     joinPendingLink();
 }
@@ -378,6 +380,11 @@ void Lobby::ReceiveMessage(const QString& line) {
         m_join.DisplayRoomPassIncorrect();
     } else if (keyword == net::kRoomPassCorrect) {
         m_join.RoomPassCorrect(line);
+    } else if (keyword == net::kQuorvaneReachability) {
+        Q_EMIT reachabilityReported(net::parseQuorvaneReachability(fields));
+    } else if (keyword == net::kQuorvaneUnreachableRooms) {
+        m_unreachableRooms.set(net::parseQuorvaneUnreachableRooms(fields));
+        m_unreachableRooms.mark(m_rooms);
     } else if (keyword == net::kQuorvaneNotice) {
         // The operator's words, set apart from chat.
         if (const auto notice = net::parseQuorvaneNotice(raw)) {
@@ -427,6 +434,7 @@ void Lobby::applyUserList(const QString& line) {
 void Lobby::clearLists() {
     clearUsers();
     m_rooms.clear();
+    m_unreachableRooms.clear();
     m_roomsListSeen = false;
 }
 

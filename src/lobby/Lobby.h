@@ -11,6 +11,7 @@
 #include "lobby/JoinTarget.h"
 #include "lobby/LobbyOptions.h"
 #include "lobby/RoomJoin.h"
+#include "lobby/RoomReachability.h"
 
 #include <QObject>
 #include <QStringList>
@@ -88,6 +89,8 @@ class Lobby : public QObject {
     void reconnected();
     // The address the master server sees for us, for the host's own row.
     void remoteAddressReceived(const QString& address);
+    // What the master server found when it dialled our listed room, for the room's log.
+    void reachabilityReported(const net::RoomReachability& reach);
     // The member's room window should now be shown for the JoinTarget.
     void roomWindowRequested();
     // The updater has taken over; the program must end now.
@@ -129,6 +132,7 @@ class Lobby : public QObject {
     Field m_chatEntry;
     Button m_send{QStringLiteral("Send")};
     RoomJoin m_join;
+    UnreachableRooms m_unreachableRooms;
 
     QTimer m_chatCooldown;
     QTimer m_roomsRefresh;

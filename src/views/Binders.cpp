@@ -12,11 +12,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +57,11 @@ class ImageProxyModel : public QIdentityProxyModel {
                 return m_images->at(position);
             }
             return {};
+        }
+        // A dimmed row takes the palette's colour for what cannot be used right now.
+        if (role == Qt::ForegroundRole &&
+            QIdentityProxyModel::data(index, Table::kDimmedRole).toBool()) {
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         }
         return QIdentityProxyModel::data(index, role);
     }

@@ -99,7 +99,7 @@ TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNicknameThenAsksF
     EXPECT_EQ(m_master.lines(),
               (QStringList{QStringLiteral("ClientVersionCheck~Quorvex 3836"),
                            QStringLiteral("AddNickName~alice~") + platform::computerName(),
-                           QStringLiteral("QuorvaneExtensions~notice"),
+                           QStringLiteral("QuorvaneExtensions~notice~reach"),
                            QStringLiteral("RequestRoomsList")}));
     EXPECT_EQ(m_lobby->log().lastLine(),
               QStringLiteral("You are now connected to the Quorvane main server!"));

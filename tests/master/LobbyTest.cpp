@@ -31,6 +31,8 @@ class RecordingOutput : public LobbyOutput {
     void signedIn(ClientId) override {}
     void signedOut(ClientId) override {}
     void end(ClientId client, std::chrono::milliseconds grace) override { ended[client] = grace; }
+    void probe(const ProbeRequest& request) override { probes.push_back(request); }
+    std::vector<ProbeRequest> probes;
 
     // What a client got since the last call.
     std::vector<std::string> take(ClientId client) { return std::exchange(sent[client], {}); }
@@ -249,12 +251,12 @@ TEST_F(LobbyTest, ExtensionsAreSpokenOnlyToALobbyThatAnnouncedThem) {
     // Unknown names are ignored; the answer names ours, and notices need "notice".
     join(2, "10.0.0.2", "other");
     say(2, "QuorvaneExtensions~colour~future");
-    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneExtensions~notice"}));
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneExtensions~notice~reach"}));
     join(3, "10.0.0.3", "ours");
     say(3, "QuorvaneExtensions~colour~notice");
     say(3, "QuorvaneExtensions~notice");  // a second announcement is ignored
     EXPECT_EQ(output.take(3),
-              (std::vector<std::string>{"QuorvaneExtensions~notice", "QuorvaneNotice~Welcome",
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach", "QuorvaneNotice~Welcome",
                                         "QuorvaneNotice~Be nice"}));
     join(4, "10.0.0.4", "designed");
     EXPECT_EQ(lobby.notice("Restart at 20:00"), 1u);
@@ -277,7 +279,7 @@ TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
     EXPECT_TRUE(output.broadcast.empty());
     say(1, "QuorvaneExtensions~notice");
     EXPECT_EQ(output.take(1), (std::vector<std::string>{
-                                  "QuorvaneExtensions~notice",
+                                  "QuorvaneExtensions~notice~reach",
                                   "QuorvaneNotice~You are banned from this server: raiders"}));
     EXPECT_EQ(output.ended.at(1), 0ms);
 
@@ -289,6 +291,94 @@ TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
     EXPECT_EQ(lobby.roomCount(), 0u);
     EXPECT_TRUE(lobby.signedInClients().empty());
     EXPECT_EQ(lobby.metrics().banHits, 2u);
+}
+
+TEST_F(LobbyTest, ACapableHostsNewRoomIsProbedAtItsOwnAddressAtMostOncePerMinute) {
+    config.maxRoomsPerAddress = 2;
+    join(1, "10.0.0.1", "host");
+    say(1, "QuorvaneExtensions~reach");
+    join(2, "10.0.0.2", "designed");
+    advertise(2, "Designed");
+    EXPECT_TRUE(output.probes.empty()) << "a host that did not announce is never dialled";
+
+    // The room port is the one thing taken from the listing; whatever else it claims, the
+    // address dialled is the connection's.
+    const std::string listing =
+        "AdvertiseRoom~h~0~8502~at 10.0.0.9:8501~Blood Game~NBlood~1/8~M.MAP~BB~2~No~";
+    say(1, listing);
+    ASSERT_EQ(output.probes.size(), 1u);
+    EXPECT_EQ(output.probes[0].client, 1u);
+    EXPECT_EQ(output.probes[0].address, "10.0.0.1");
+    EXPECT_EQ(output.probes[0].ports, (std::vector<std::uint16_t>{8502, 27020}));
+
+    // Listed again in place, or withdrawn and listed anew within the minute: not dialled again.
+    say(1, listing);
+    say(1, "StopAdvertisingRoom");
+    now += 59s;
+    say(1, listing);
+    EXPECT_EQ(output.probes.size(), 1u);
+    // A minute after the last probe, a room listed anew is.
+    say(1, "StopAdvertisingRoom");
+    now += 1s;
+    say(1, listing);
+    EXPECT_EQ(output.probes.size(), 2u);
+
+    // Reconnecting does not buy more: an address gets its rooms' worth a minute.
+    for (int reconnection = 0; reconnection < 4; ++reconnection) {
+        lobby.disconnect(1);
+        join(1, "10.0.0.1", "host");
+        say(1, "QuorvaneExtensions~reach");
+        say(1, listing);
+    }
+    EXPECT_EQ(output.probes.size(), 3u);
+}
+
+TEST_F(LobbyTest, AProbeResultTellsTheHostAndCapableLobbiesWhichRoomsCannotBeReached) {
+    join(1, "10.0.0.1", "host");
+    say(1, "QuorvaneExtensions~reach");
+    advertise(1, "Behind a router");
+    join(2, "10.0.0.2", "open");
+    say(2, "QuorvaneExtensions~reach");
+    advertise(2, "Open");
+    join(3, "10.0.0.3", "viewer");
+    say(3, "QuorvaneExtensions~notice~reach");
+    join(4, "10.0.0.4", "designed");
+    ASSERT_EQ(output.probes.size(), 2u);
+    for (const ClientId id : {ClientId{1}, ClientId{2}, ClientId{3}}) {
+        output.take(id);
+    }
+
+    lobby.probeFinished(output.probes[0], {false, true});
+    lobby.probeFinished(output.probes[1], {true, true});
+    EXPECT_EQ(output.take(1), (std::vector<std::string>{"QuorvaneReachability~8501~0~27020~1"}));
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneReachability~8501~1~27020~1"}));
+
+    say(3, "RequestRoomsList");
+    const std::vector<std::string> viewer = output.take(3);
+    ASSERT_EQ(viewer.size(), 2u);
+    EXPECT_TRUE(viewer[0].starts_with("NewRoomsListUpdate~2~")) << viewer[0];
+    EXPECT_EQ(viewer[1], "QuorvaneUnreachableRooms~1");
+    say(4, "RequestRoomsList");
+    const std::vector<std::string> designed = output.take(4);
+    ASSERT_EQ(designed.size(), 1u) << "a lobby that did not announce gets the designed list only";
+    EXPECT_EQ(designed[0], viewer[0]);
+
+    // Withdrawn and listed again within the minute, the room keeps its mark.
+    say(1, "StopAdvertisingRoom");
+    advertise(1, "Behind a router");
+    say(3, "RequestRoomsList");
+    EXPECT_EQ(output.take(3).back(), "QuorvaneUnreachableRooms~1");
+    // A result for a port the host has since left says nothing about the room.
+    output.probes.clear();
+    say(1, "StopAdvertisingRoom");
+    now += 60s;
+    advertise(1, "Behind a router");
+    ASSERT_EQ(output.probes.size(), 1u);
+    say(1, "AdvertiseRoom~h~0~9000~Moved~Blood Game~NBlood~1/8~M.MAP~BB~2~No~");
+    lobby.probeFinished(output.probes[0], {false, false});
+    EXPECT_TRUE(output.take(1).empty());
+    say(3, "RequestRoomsList");
+    EXPECT_EQ(output.take(3).back(), "QuorvaneUnreachableRooms");
 }
 
 TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {
