@@ -68,6 +68,7 @@ class CheckingOutput : public master::LobbyOutput {
     void end(master::ClientId client, std::chrono::milliseconds) override {
         dropped.insert(client);
     }
+    void roomsListChanged() override {}
     void probe(const master::ProbeRequest& request) override { probes.push_back(request); }
     std::vector<master::ProbeRequest> probes;
 };
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lobby.probeFinished(output.probes.front(), {(control & 1) != 0, (control & 2) != 0});
             output.probes.erase(output.probes.begin());
         }
+        lobby.pushRoomsList();
         checkLine(*lobby.unreachableRoomsLine());
         // Now and then the operator sends the bytes as a notice.
         if ((control & 0x40) != 0) {

@@ -336,13 +336,25 @@ void Lobby::announceExtensions(ClientId id, Client& client, std::string_view tex
     client.announced = true;
     const std::vector<std::string> names = net::parseQuorvaneExtensions(net::Fields::split(text));
     client.notices = std::find(names.begin(), names.end(), net::kNoticeExtension) != names.end();
-    client.reach = std::find(names.begin(), names.end(), net::kReachExtension) != names.end() &&
-                   m_config.probeTimeout.count() > 0;
-    static const SharedLine ours = makeLine(net::buildQuorvaneExtensions(
-        {std::string(net::kNoticeExtension), std::string(net::kReachExtension)}));
-    static const SharedLine oursWithoutReach =
-        makeLine(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)}));
-    send(id, Sent::QuorvaneExtensions, m_config.probeTimeout.count() > 0 ? ours : oursWithoutReach);
+    // An extension the operator turned off is neither named nor spoken.
+    const bool probing = m_config.probeTimeout.count() > 0;
+    const bool pushing = m_config.roomsPushInterval.count() > 0;
+    auto named = [&names](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    client.reach = probing && named(net::kReachExtension);
+    client.roomsPush = pushing && named(net::kRoomsPushExtension);
+    if (!m_extensionsLine) {
+        std::vector<std::string> ours = {std::string(net::kNoticeExtension)};
+        if (probing) {
+            ours.emplace_back(net::kReachExtension);
+        }
+        if (pushing) {
+            ours.emplace_back(net::kRoomsPushExtension);
+        }
+        m_extensionsLine = makeLine(net::buildQuorvaneExtensions(ours));
+    }
+    send(id, Sent::QuorvaneExtensions, m_extensionsLine);
     if (!client.notices) {
         return;
     }

@@ -49,6 +49,8 @@ class LobbyOutput {
     virtual void signedOut(ClientId client) = 0;
     // Closes the connection once what is queued for it has been written, `grace` from now.
     virtual void end(ClientId client, std::chrono::milliseconds grace) = 0;
+    // The rooms list may have changed; the network decides when to push it (pushRoomsList).
+    virtual void roomsListChanged() = 0;
     // Dial the host; the result comes back through Lobby::probeFinished.
     virtual void probe(const ProbeRequest& request) = 0;
 };
@@ -98,6 +100,9 @@ class Lobby {
     // The identifiers of the listed rooms whose host could not be reached at its room port.
     SharedLine unreachableRoomsLine();
 
+    // Sends the rooms list to every lobby that takes pushed lists, unless it is the list they
+    // were last pushed; says whether it sent.
+    bool pushRoomsList();
     // What dialling a host found, one flag per port of the request.
     void probeFinished(const ProbeRequest& request, const std::vector<bool>& open);
 
@@ -111,6 +116,7 @@ class Lobby {
         bool announced = false;    // sent its extensions; a second announcement is ignored
         bool notices = false;      // takes "QuorvaneNotice" lines
         bool reach = false;        // is told whether its room can be reached, and which cannot
+        bool roomsPush = false;    // takes rooms lists unasked
         bool ending = false;       // banned or kicked: only waits to be told why and closed
         std::string endingNotice;  // why, for a lobby that announces notices in time
         std::int64_t signedInAt = 0;
@@ -180,6 +186,10 @@ class Lobby {
     SharedLine m_timedUserListLine;
     SharedLine m_roomsLine;
     SharedLine m_unreachableLine;
+    SharedLine m_extensionsLine;  // our answer to an announcement
+    // What the lobbies that take pushed lists were last sent.
+    std::string m_pushedRooms;
+    std::string m_pushedUnreachable;
 };
 
 }  // namespace quorvane::master

@@ -1,5 +1,6 @@
-// The lobby's extensions around the rooms list: whether players can reach a host's room. Only
-// lobbies that announced the extension hear its lines, and only their hosts are dialled.
+// The lobby's extensions around the rooms list: whether players can reach a host's room, and
+// the list pushed to the lobbies that take it. Only lobbies that announced an extension hear
+// its lines, and only their hosts are dialled.
 #include "Lobby.h"
 
 #include "net/LineCodec.h"
@@ -21,6 +22,7 @@ SharedLine makeLine(std::string_view text) {
 void Lobby::roomsChanged() {
     m_roomsLine.reset();
     m_unreachableLine.reset();
+    m_output.roomsListChanged();
 }
 
 void Lobby::sendRoomsList(ClientId id, const Client& client) {
@@ -111,6 +113,23 @@ SharedLine Lobby::unreachableRoomsLine() {
         m_unreachableLine = makeLine(net::buildQuorvaneUnreachableRooms(ids));
     }
     return m_unreachableLine;
+}
+
+bool Lobby::pushRoomsList() {
+    const SharedLine rooms = roomsListLine();
+    const SharedLine unreachable = unreachableRoomsLine();
+    if (*rooms == m_pushedRooms && *unreachable == m_pushedUnreachable) {
+        return false;
+    }
+    m_pushedRooms = *rooms;
+    m_pushedUnreachable = *unreachable;
+    for (const ClientId id : m_signedIn) {
+        const Client& client = m_clients.at(id);
+        if (client.roomsPush) {
+            sendRoomsList(id, client);
+        }
+    }
+    return true;
 }
 
 }  // namespace quorvane::master

@@ -142,6 +142,7 @@ const std::map<std::string, Setter>& valueOptions() {
         {"--password-check-burst", decimalSetter(&MasterConfig::passwordCheckBurst)},
         {"--user-list-interval", secondsSetter(&MasterConfig::userListInterval, true)},
         {"--timed-user-list-interval", secondsSetter(&MasterConfig::timedUserListInterval, false)},
+        {"--rooms-push-interval", secondsSetter(&MasterConfig::roomsPushInterval, true)},
         {"--probe-timeout", secondsSetter(&MasterConfig::probeTimeout, true)},
         {"--probe-interval", secondsSetter(&MasterConfig::probeInterval, true)},
         {"--max-probes", unsignedSetter(&MasterConfig::maxProbesInFlight, 1, 4096)},
@@ -310,6 +311,8 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)
   --timed-user-list-interval SECONDS
                                  period of "UpdateTimedUserList" (default 60)
+  --rooms-push-interval SECONDS  least time between two rooms lists pushed to the lobbies
+                                 that take them; 0 = no pushes (default 1)
   --probe-timeout SECONDS        time to connect to a new room's host at its room port and
                                  the map file port, telling it whether players can reach it;
                                  0 = never dial hosts (default 3)

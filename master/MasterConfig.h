@@ -36,6 +36,9 @@ struct MasterConfig {
     std::size_t maxRoomRecordBytes = 1024;  // a bigger room would crowd others out of the list
     std::size_t maxRoomsPerAddress = 4;     // rooms listed at once from one remote address
     std::chrono::milliseconds userListInterval{100};
+    // Lobbies that take pushed rooms lists get the latest one at most this often; 0 turns
+    // pushing off, and lobbies ask every 10 s as designed.
+    std::chrono::milliseconds roomsPushInterval{1000};
     // Dialling a host's new room to tell whether players can reach it: how long a connect may
     // take (0 turns probing off), how often one room is dialled at most, how many probes run
     // at once and how many more may wait. Only the host's own address is ever dialled, at its

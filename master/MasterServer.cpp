@@ -57,6 +57,7 @@ MasterServer::MasterServer(asio::io_context& io, MasterConfig config, const Even
       m_userListWake(io),
       m_timedUserListTimer(io),
       m_signInTimer(io),
+      m_roomsPushWake(io),
       m_dialer(io, m_config.probeTimeout),
       m_prober(
           {m_config.maxProbesInFlight, m_config.maxProbesQueued},
@@ -107,6 +108,7 @@ void MasterServer::start() {
     asio::co_spawn(m_io, acceptLoop(), asio::detached);
     asio::co_spawn(m_io, userListLoop(), asio::detached);
     asio::co_spawn(m_io, timedUserListLoop(), asio::detached);
+    asio::co_spawn(m_io, roomsPushLoop(), asio::detached);
     asio::co_spawn(m_io, signInDeadlineLoop(), asio::detached);
     if (m_metrics) {
         m_log.line("metrics on " + m_config.metricsAddress + " port " +
@@ -131,6 +133,7 @@ void MasterServer::stop() {
     m_userListWake.cancel();
     m_timedUserListTimer.cancel();
     m_signInTimer.cancel();
+    m_roomsPushWake.cancel();
     m_prober.clear();
     m_dialer.stop();
     if (m_metrics) {
@@ -363,9 +366,39 @@ asio::awaitable<void> MasterServer::userListLoop() {
     }
 }
 
+void MasterServer::roomsListChanged() {
+    if (m_config.roomsPushInterval.count() == 0) {
+        return;  // pushes are off
+    }
+    m_roomsDirty = true;
+    if (!m_roomsPushPausing) {
+        m_roomsPushWake.cancel();
+    }
+}
+
 void MasterServer::probe(const ProbeRequest& request) {
     if (!m_stopping) {
         m_prober.probe(request);
+    }
+}
+
+asio::awaitable<void> MasterServer::roomsPushLoop() {
+    // A burst of listings and withdrawals costs the lobbies one list, the latest, per interval.
+    while (!m_stopping) {
+        std::error_code ignored;
+        if (!m_roomsDirty) {
+            m_roomsPushWake.expires_at(asio::steady_timer::time_point::max());
+            co_await m_roomsPushWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            continue;
+        }
+        m_roomsDirty = false;
+        if (!m_lobby.pushRoomsList()) {
+            continue;  // back where the lobbies saw it last: nothing to tell
+        }
+        m_roomsPushPausing = true;
+        m_roomsPushWake.expires_after(m_config.roomsPushInterval);
+        co_await m_roomsPushWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+        m_roomsPushPausing = false;
     }
 }
 

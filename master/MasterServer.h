@@ -60,6 +60,7 @@ class MasterServer : private LobbyOutput {
     asio::awaitable<void> acceptLoop();
     asio::awaitable<void> userListLoop();
     asio::awaitable<void> timedUserListLoop();
+    asio::awaitable<void> roomsPushLoop();
     asio::awaitable<void> signInDeadlineLoop();
     void admit(asio::ip::tcp::socket socket);
     void scheduleFlush();
@@ -72,6 +73,7 @@ class MasterServer : private LobbyOutput {
     void signedIn(ClientId client) override;
     void signedOut(ClientId client) override;
     void end(ClientId client, std::chrono::milliseconds grace) override;
+    void roomsListChanged() override;
     void probe(const ProbeRequest& request) override;
     Gauges gauges() const;
     std::string reloadBans();
@@ -96,6 +98,9 @@ class MasterServer : private LobbyOutput {
     asio::steady_timer m_userListWake;
     asio::steady_timer m_timedUserListTimer;
     asio::steady_timer m_signInTimer;
+    asio::steady_timer m_roomsPushWake;
+    bool m_roomsDirty = false;
+    bool m_roomsPushPausing = false;
     TcpDialer m_dialer;
     ReachabilityProber m_prober;
     bool m_userListDirty = false;

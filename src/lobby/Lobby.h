@@ -12,6 +12,7 @@
 #include "lobby/LobbyOptions.h"
 #include "lobby/RoomJoin.h"
 #include "lobby/RoomReachability.h"
+#include "lobby/RoomsListPace.h"
 
 #include <QObject>
 #include <QStringList>
@@ -133,6 +134,7 @@ class Lobby : public QObject {
     Button m_send{QStringLiteral("Send")};
     RoomJoin m_join;
     UnreachableRooms m_unreachableRooms;
+    RoomsListPace m_roomsListPace;
 
     QTimer m_chatCooldown;
     QTimer m_roomsRefresh;

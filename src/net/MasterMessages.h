@@ -44,6 +44,8 @@ inline constexpr std::string_view kQuorvaneUnreachableRooms = "QuorvaneUnreachab
 // Extension names.
 inline constexpr std::string_view kNoticeExtension = "notice";
 inline constexpr std::string_view kReachExtension = "reach";
+// The server sends "NewRoomsListUpdate" unasked whenever the list changes.
+inline constexpr std::string_view kRoomsPushExtension = "roomspush";
 // An announcement is read only this far: a handful of short names.
 inline constexpr std::size_t kMaxExtensions = 8;
 inline constexpr std::size_t kMaxExtensionNameBytes = 32;

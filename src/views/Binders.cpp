@@ -10,15 +10,14 @@
 #include "elements/Table.h"
 #include "elements/TickBox.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,10 +57,10 @@ class ImageProxyModel : public QIdentityProxyModel {
             }
             return {};
         }
-        // A dimmed row takes the palette's colour for what cannot be used right now.
+        // Grey reads as dimmed on the lobby's black as on a light list.
         if (role == Qt::ForegroundRole &&
             QIdentityProxyModel::data(index, Table::kDimmedRole).toBool()) {
-            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            return QBrush(Qt::gray);
         }
         return QIdentityProxyModel::data(index, role);
     }

@@ -31,6 +31,8 @@ class RecordingOutput : public LobbyOutput {
     void signedIn(ClientId) override {}
     void signedOut(ClientId) override {}
     void end(ClientId client, std::chrono::milliseconds grace) override { ended[client] = grace; }
+    void roomsListChanged() override { ++roomsChanges; }
+    int roomsChanges = 0;
     void probe(const ProbeRequest& request) override { probes.push_back(request); }
     std::vector<ProbeRequest> probes;
 
@@ -251,13 +253,14 @@ TEST_F(LobbyTest, ExtensionsAreSpokenOnlyToALobbyThatAnnouncedThem) {
     // Unknown names are ignored; the answer names ours, and notices need "notice".
     join(2, "10.0.0.2", "other");
     say(2, "QuorvaneExtensions~colour~future");
-    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneExtensions~notice~reach"}));
+    EXPECT_EQ(output.take(2),
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach~roomspush"}));
     join(3, "10.0.0.3", "ours");
     say(3, "QuorvaneExtensions~colour~notice");
     say(3, "QuorvaneExtensions~notice");  // a second announcement is ignored
     EXPECT_EQ(output.take(3),
-              (std::vector<std::string>{"QuorvaneExtensions~notice~reach", "QuorvaneNotice~Welcome",
-                                        "QuorvaneNotice~Be nice"}));
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach~roomspush",
+                                        "QuorvaneNotice~Welcome", "QuorvaneNotice~Be nice"}));
     join(4, "10.0.0.4", "designed");
     EXPECT_EQ(lobby.notice("Restart at 20:00"), 1u);
     EXPECT_EQ(output.take(3), (std::vector<std::string>{"QuorvaneNotice~Restart at 20:00"}));
@@ -279,7 +282,7 @@ TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
     EXPECT_TRUE(output.broadcast.empty());
     say(1, "QuorvaneExtensions~notice");
     EXPECT_EQ(output.take(1), (std::vector<std::string>{
-                                  "QuorvaneExtensions~notice~reach",
+                                  "QuorvaneExtensions~notice~reach~roomspush",
                                   "QuorvaneNotice~You are banned from this server: raiders"}));
     EXPECT_EQ(output.ended.at(1), 0ms);
 
@@ -341,7 +344,7 @@ TEST_F(LobbyTest, AProbeResultTellsTheHostAndCapableLobbiesWhichRoomsCannotBeRea
     say(2, "QuorvaneExtensions~reach");
     advertise(2, "Open");
     join(3, "10.0.0.3", "viewer");
-    say(3, "QuorvaneExtensions~notice~reach");
+    say(3, "QuorvaneExtensions~notice~reach~roomspush");
     join(4, "10.0.0.4", "designed");
     ASSERT_EQ(output.probes.size(), 2u);
     for (const ClientId id : {ClientId{1}, ClientId{2}, ClientId{3}}) {
@@ -379,6 +382,47 @@ TEST_F(LobbyTest, AProbeResultTellsTheHostAndCapableLobbiesWhichRoomsCannotBeRea
     EXPECT_TRUE(output.take(1).empty());
     say(3, "RequestRoomsList");
     EXPECT_EQ(output.take(3).back(), "QuorvaneUnreachableRooms");
+}
+
+TEST_F(LobbyTest, ChangedRoomsListsArePushedOnlyToLobbiesThatTakeThem) {
+    join(1, "10.0.0.1", "pushed");
+    say(1, "QuorvaneExtensions~roomspush");
+    join(2, "10.0.0.2", "reach");
+    say(2, "QuorvaneExtensions~roomspush~reach");
+    join(3, "10.0.0.3", "designed");
+    for (const ClientId id : {ClientId{1}, ClientId{2}}) {
+        output.take(id);
+    }
+    const int changes = output.roomsChanges;
+    advertise(3, "Fresh");
+    EXPECT_GT(output.roomsChanges, changes) << "the network is told the list changed";
+    EXPECT_TRUE(lobby.pushRoomsList());
+    const std::string list = output.take(1).at(0);
+    EXPECT_TRUE(list.starts_with("NewRoomsListUpdate~1~")) << list;
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{list, "QuorvaneUnreachableRooms"}));
+    EXPECT_TRUE(output.take(3).empty());
+
+    // Listed again as it was: nothing to push.
+    advertise(3, "Fresh");
+    EXPECT_FALSE(lobby.pushRoomsList());
+    EXPECT_TRUE(output.take(1).empty());
+    // A filled slot is.
+    say(3, "AdvertiseRoom~h~1~8501~Fresh~Blood Game~NBlood~2/8~M.MAP~BB~2~No~right");
+    EXPECT_TRUE(lobby.pushRoomsList());
+    EXPECT_NE(output.take(1).at(0).find("~2/8~"), std::string::npos);
+
+    // Turned off by the operator, an extension is neither named nor spoken.
+    config.roomsPushInterval = 0ms;
+    config.probeTimeout = 0ms;
+    Lobby plain(config, output, log);
+    plain.connect(5, "10.0.0.5");
+    plain.handleLine(5, "ClientVersionCheck~Quorvex 3836", now);
+    plain.handleLine(5, "AddNickName~late~PC", now);
+    plain.handleLine(5, "QuorvaneExtensions~notice~reach~roomspush", now);
+    plain.handleLine(5, "AdvertiseRoom~h~0~8501~R~Blood Game~NBlood~1/8~M~~~No~", now);
+    EXPECT_EQ(output.take(5), (std::vector<std::string>{"QuorvaneExtensions~notice"}));
+    EXPECT_TRUE(plain.pushRoomsList() && output.take(5).empty());
+    EXPECT_TRUE(output.probes.empty());
 }
 
 TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {

@@ -138,7 +138,7 @@ TEST(ReachabilityTest, OnlyACapableHostIsDialledAndADesignedPeerHearsOnlyDesigne
     TestClient capable(server.port(), "127.0.0.1", 0, "127.0.0.3");
     capable.signIn("capable");
     capable.send("QuorvaneExtensions~reach");
-    ASSERT_TRUE(capable.waitFor("QuorvaneExtensions~notice~reach"));
+    ASSERT_TRUE(capable.waitFor("QuorvaneExtensions~notice~reach~roomspush"));
     capable.send(listing(plainRoom.port()));
     EXPECT_TRUE(capable.waitFor("QuorvaneReachability~" + std::to_string(plainRoom.port()) + "~0~" +
                                 std::to_string(plainMaps.port()) + "~1"));
@@ -151,9 +151,12 @@ TEST(ReachabilityTest, OnlyACapableHostIsDialledAndADesignedPeerHearsOnlyDesigne
     }
     ASSERT_FALSE(heard.empty());
     EXPECT_TRUE(heard.back().starts_with("NewRoomsListUpdate~2~")) << heard.back();
+    int lists = 0;
     for (const std::string& line : heard) {
         EXPECT_FALSE(line.starts_with("Quorvane")) << line;
+        lists += line.starts_with("NewRoomsListUpdate") ? 1 : 0;
     }
+    EXPECT_EQ(lists, 1) << "a rooms list only when asked";
     EXPECT_EQ(plainRoom.acceptFor(200ms), 0);
     EXPECT_EQ(plainMaps.acceptFor(200ms), 0);
 }
