@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,9 @@ class CheckingOutput : public master::LobbyOutput {
     void end(master::ClientId client, std::chrono::milliseconds) override {
         dropped.insert(client);
     }
+    void roomsListChanged() override {}
+    void probe(const master::ProbeRequest& request) override { probes.push_back(request); }
+    std::vector<master::ProbeRequest> probes;
 };
 
 }  // namespace
@@ -102,6 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             output.dropped.erase(id);
             decoders[id] = net::LineDecoder();
         }
+        // Probes come back in their own time, some open and some not.
+        if ((control & 0x20) != 0 && !output.probes.empty()) {
+            lobby.probeFinished(output.probes.front(), {(control & 1) != 0, (control & 2) != 0});
+            output.probes.erase(output.probes.begin());
+        }
+        lobby.pushRoomsList();
+        checkLine(*lobby.unreachableRoomsLine());
         // Now and then the operator sends the bytes as a notice.
         if ((control & 0x40) != 0) {
             lobby.notice(bytes);

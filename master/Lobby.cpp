@@ -131,9 +131,9 @@ void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now
     if (keyword == net::kGlobalchat) {
         globalchat(client, text, now);
     } else if (keyword == net::kRequestRoomsList) {
-        send(id, Sent::NewRoomsListUpdate, roomsListLine());
+        sendRoomsList(id, client);
     } else if (keyword == net::kAdvertiseRoom) {
-        advertiseRoom(id, client, text);
+        advertiseRoom(id, client, text, now);
     } else if (keyword == net::kStopAdvertisingRoom) {
         stopAdvertising(client);
     } else if (keyword == net::kClientRequestRemoteIP) {
@@ -233,7 +233,8 @@ void Lobby::globalchat(Client& client, std::string_view text, Clock::time_point 
     m_output.sendToSignedIn(std::make_shared<const std::string>(std::move(*line)));
 }
 
-void Lobby::advertiseRoom(ClientId id, Client& client, std::string_view text) {
+void Lobby::advertiseRoom(ClientId id, Client& client, std::string_view text,
+                          Clock::time_point now) {
     const net::RoomAdvertisement advertisement =
         net::parseAdvertiseRoom(net::Fields::split(withoutControlCharacters(text)));
     if (const std::string why = whyNotListable(advertisement); !why.empty()) {
@@ -259,14 +260,15 @@ void Lobby::advertiseRoom(ClientId id, Client& client, std::string_view text) {
                    std::to_string(joined.size()) + " bytes");
         return;
     }
-    m_rooms[client.roomId] =
+    Room& room = m_rooms[client.roomId] =
         Room{std::move(joined), advertisement.password, advertisement.sourcePort,
              client.address,    advertisement.roomPort, id};
-    roomsChanged();
     if (isNew) {
         ++m_roomsPerAddress[client.address];
         m_log.line("room " + std::to_string(client.roomId) + " listed by " + client.nickname);
     }
+    probeRoom(id, client, room, isNew, now);
+    roomsChanged();
 }
 
 void Lobby::stopAdvertising(Client& client) {
@@ -334,9 +336,25 @@ void Lobby::announceExtensions(ClientId id, Client& client, std::string_view tex
     client.announced = true;
     const std::vector<std::string> names = net::parseQuorvaneExtensions(net::Fields::split(text));
     client.notices = std::find(names.begin(), names.end(), net::kNoticeExtension) != names.end();
-    static const SharedLine ours =
-        makeLine(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)}));
-    send(id, Sent::QuorvaneExtensions, ours);
+    // An extension the operator turned off is neither named nor spoken.
+    const bool probing = m_config.probeTimeout.count() > 0;
+    const bool pushing = m_config.roomsPushInterval.count() > 0;
+    auto named = [&names](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    client.reach = probing && named(net::kReachExtension);
+    client.roomsPush = pushing && named(net::kRoomsPushExtension);
+    if (!m_extensionsLine) {
+        std::vector<std::string> ours = {std::string(net::kNoticeExtension)};
+        if (probing) {
+            ours.emplace_back(net::kReachExtension);
+        }
+        if (pushing) {
+            ours.emplace_back(net::kRoomsPushExtension);
+        }
+        m_extensionsLine = makeLine(net::buildQuorvaneExtensions(ours));
+    }
+    send(id, Sent::QuorvaneExtensions, m_extensionsLine);
     if (!client.notices) {
         return;
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,14 @@ using net::TokenBucket;
 using ClientId = std::uint64_t;
 // A whole encoded line, CR LF included, shared by every client it goes to.
 using SharedLine = std::shared_ptr<const std::string>;
+
+// A host's own address to dial, at its room port and the map file port, for the room it lists.
+struct ProbeRequest {
+    ClientId client = 0;
+    std::uint64_t roomId = 0;
+    std::string address;
+    std::vector<std::uint16_t> ports;  // the room port, then the map file port
+};
 
 class LobbyOutput {
   public:
@@ -40,6 +49,10 @@ class LobbyOutput {
     virtual void signedOut(ClientId client) = 0;
     // Closes the connection once what is queued for it has been written, `grace` from now.
     virtual void end(ClientId client, std::chrono::milliseconds grace) = 0;
+    // The rooms list may have changed; the network decides when to push it (pushRoomsList).
+    virtual void roomsListChanged() = 0;
+    // Dial the host; the result comes back through Lobby::probeFinished.
+    virtual void probe(const ProbeRequest& request) = 0;
 };
 
 // Nicknames are 3 to 32 printable ASCII characters, without "~" or ",".
@@ -84,6 +97,14 @@ class Lobby {
     SharedLine userListLine();
     SharedLine timedUserListLine();
     SharedLine roomsListLine();
+    // The identifiers of the listed rooms whose host could not be reached at its room port.
+    SharedLine unreachableRoomsLine();
+
+    // Sends the rooms list to every lobby that takes pushed lists, unless it is the list they
+    // were last pushed; says whether it sent.
+    bool pushRoomsList();
+    // What dialling a host found, one flag per port of the request.
+    void probeFinished(const ProbeRequest& request, const std::vector<bool>& open);
 
   private:
     struct Client {
@@ -94,12 +115,19 @@ class Lobby {
         bool flooding = false;     // already logged; reset when a chat line passes again
         bool announced = false;    // sent its extensions; a second announcement is ignored
         bool notices = false;      // takes "QuorvaneNotice" lines
+        bool reach = false;        // is told whether its room can be reached, and which cannot
+        bool roomsPush = false;    // takes rooms lists unasked
         bool ending = false;       // banned or kicked: only waits to be told why and closed
         std::string endingNotice;  // why, for a lobby that announces notices in time
         std::int64_t signedInAt = 0;
         std::uint64_t roomId = 0;  // stable for the connection once it has advertised
         std::int64_t listedSince = 0;
         TokenBucket chat;
+        // The last probe of this connection's room: when it was asked for, at which room port,
+        // and what it found once it has.
+        std::optional<Clock::time_point> probedAt;
+        std::string probedPort;
+        std::optional<bool> roomReachable;
         // Wrong passwords tried on this connection's room, by anyone: guessing it stays slow
         // however many connections or addresses the guesses come from.
         TokenBucket wrongPasswords;
@@ -112,12 +140,17 @@ class Lobby {
         std::string address;
         std::string roomPort;
         ClientId host = 0;
+        bool unreachable = false;  // the last probe of its host could not reach the room port
     };
 
     void checkVersion(ClientId id, Client& client, std::string_view version);
     void addNickName(ClientId id, Client& client, std::string_view nickname);
     void globalchat(Client& client, std::string_view text, Clock::time_point now);
-    void advertiseRoom(ClientId id, Client& client, std::string_view text);
+    void advertiseRoom(ClientId id, Client& client, std::string_view text, Clock::time_point now);
+    // Dials a capable host's new room, at most once per room per probe interval; within it a
+    // relisted room keeps what the last probe found.
+    void probeRoom(ClientId id, Client& client, Room& room, bool isNew, Clock::time_point now);
+    void sendRoomsList(ClientId id, const Client& client);
     void stopAdvertising(Client& client);
     void checkRoomPass(ClientId id, Client& client, std::string_view text, Clock::time_point now);
     void announceExtensions(ClientId id, Client& client, std::string_view text);
@@ -127,7 +160,7 @@ class Lobby {
                    std::chrono::milliseconds grace);
     void send(ClientId id, Sent keyword, const SharedLine& line);
     void signOut(ClientId id, Client& client);
-    void roomsChanged() { m_roomsLine.reset(); }
+    void roomsChanged();
     void removeRoom(std::map<std::uint64_t, Room>::iterator room);
     // The rooms the list carries: all of them when they fit in one line.
     std::vector<const Room*> roomsThatFit() const;
@@ -143,6 +176,8 @@ class Lobby {
     // Wrong passwords per remote address: they slow that address only.
     AddressBuckets m_wrongPasswords;
     AddressBuckets m_chatBytes;
+    // Probes per remote address: reconnecting does not buy a host more of them.
+    AddressBuckets m_probes;
     BanList m_bans;
     std::vector<SharedLine> m_messageOfTheDay;
     Metrics m_metrics;
@@ -150,6 +185,11 @@ class Lobby {
     SharedLine m_userListLine;
     SharedLine m_timedUserListLine;
     SharedLine m_roomsLine;
+    SharedLine m_unreachableLine;
+    SharedLine m_extensionsLine;  // our answer to an announcement
+    // What the lobbies that take pushed lists were last sent.
+    std::string m_pushedRooms;
+    std::string m_pushedUnreachable;
 };
 
 }  // namespace quorvane::master

@@ -142,6 +142,12 @@ const std::map<std::string, Setter>& valueOptions() {
         {"--password-check-burst", decimalSetter(&MasterConfig::passwordCheckBurst)},
         {"--user-list-interval", secondsSetter(&MasterConfig::userListInterval, true)},
         {"--timed-user-list-interval", secondsSetter(&MasterConfig::timedUserListInterval, false)},
+        {"--rooms-push-interval", secondsSetter(&MasterConfig::roomsPushInterval, true)},
+        {"--probe-timeout", secondsSetter(&MasterConfig::probeTimeout, true)},
+        {"--probe-interval", secondsSetter(&MasterConfig::probeInterval, true)},
+        {"--max-probes", unsignedSetter(&MasterConfig::maxProbesInFlight, 1, 4096)},
+        {"--max-probes-queued", unsignedSetter(&MasterConfig::maxProbesQueued, 0, 1000000)},
+        {"--probe-map-port", unsignedSetter(&MasterConfig::mapFilePort, 1, 65535)},
     };
     return options;
 }
@@ -305,6 +311,15 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   --user-list-interval SECONDS   least time between two user-list broadcasts (default 0.1)
   --timed-user-list-interval SECONDS
                                  period of "UpdateTimedUserList" (default 60)
+  --rooms-push-interval SECONDS  least time between two rooms lists pushed to the lobbies
+                                 that take them; 0 = no pushes (default 1)
+  --probe-timeout SECONDS        time to connect to a new room's host at its room port and
+                                 the map file port, telling it whether players can reach it;
+                                 0 = never dial hosts (default 3)
+  --probe-interval SECONDS       least time between two probes of one room (default 60)
+  --max-probes N                 probes under way at once (default 16)
+  --max-probes-queued N          probes waiting for a place; more are skipped (default 64)
+  --probe-map-port N             the map file port hosts serve maps on (default 27020)
   --bans FILE                    ban rules, read at start, on SIGHUP and on "ctl reload";
                                  "ctl ban" adds to it (default: none)
   --motd FILE                    message of the day, one notice per line (default: none)

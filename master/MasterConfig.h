@@ -36,6 +36,18 @@ struct MasterConfig {
     std::size_t maxRoomRecordBytes = 1024;  // a bigger room would crowd others out of the list
     std::size_t maxRoomsPerAddress = 4;     // rooms listed at once from one remote address
     std::chrono::milliseconds userListInterval{100};
+    // Lobbies that take pushed rooms lists get the latest one at most this often; 0 turns
+    // pushing off, and lobbies ask every 10 s as designed.
+    std::chrono::milliseconds roomsPushInterval{1000};
+    // Dialling a host's new room to tell whether players can reach it: how long a connect may
+    // take (0 turns probing off), how often one room is dialled at most, how many probes run
+    // at once and how many more may wait. Only the host's own address is ever dialled, at its
+    // room port and at the map file port.
+    std::chrono::milliseconds probeTimeout{3000};
+    std::chrono::milliseconds probeInterval{60000};
+    std::size_t maxProbesInFlight = 16;
+    std::size_t maxProbesQueued = 64;
+    std::uint16_t mapFilePort = 27020;
     std::chrono::milliseconds timedUserListInterval{60000};
     bool quiet = false;
     // The operator's files, read at start and on SIGHUP or "ctl reload"; empty: none.

@@ -56,7 +56,18 @@ MasterServer::MasterServer(asio::io_context& io, MasterConfig config, const Even
       m_lobby(m_config, *this, log),
       m_userListWake(io),
       m_timedUserListTimer(io),
-      m_signInTimer(io) {
+      m_signInTimer(io),
+      m_roomsPushWake(io),
+      m_dialer(io, m_config.probeTimeout),
+      m_prober(
+          {m_config.maxProbesInFlight, m_config.maxProbesQueued},
+          [this](const std::string& address, std::uint16_t port, std::function<void(bool)> done) {
+              m_dialer.connect(address, port, std::move(done));
+          },
+          [this](const ProbeRequest& request, std::vector<bool> open) {
+              m_lobby.probeFinished(request, open);
+          },
+          log) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(m_config.listenAddress),
                                            m_config.port);
     m_acceptor.open(endpoint.protocol());
@@ -97,6 +108,7 @@ void MasterServer::start() {
     asio::co_spawn(m_io, acceptLoop(), asio::detached);
     asio::co_spawn(m_io, userListLoop(), asio::detached);
     asio::co_spawn(m_io, timedUserListLoop(), asio::detached);
+    asio::co_spawn(m_io, roomsPushLoop(), asio::detached);
     asio::co_spawn(m_io, signInDeadlineLoop(), asio::detached);
     if (m_metrics) {
         m_log.line("metrics on " + m_config.metricsAddress + " port " +
@@ -121,6 +133,9 @@ void MasterServer::stop() {
     m_userListWake.cancel();
     m_timedUserListTimer.cancel();
     m_signInTimer.cancel();
+    m_roomsPushWake.cancel();
+    m_prober.clear();
+    m_dialer.stop();
     if (m_metrics) {
         m_metrics->stop();
     }
@@ -348,6 +363,42 @@ asio::awaitable<void> MasterServer::userListLoop() {
         m_userListWake.expires_after(m_config.userListInterval);
         co_await m_userListWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
         m_userListPausing = false;
+    }
+}
+
+void MasterServer::roomsListChanged() {
+    if (m_config.roomsPushInterval.count() == 0) {
+        return;  // pushes are off
+    }
+    m_roomsDirty = true;
+    if (!m_roomsPushPausing) {
+        m_roomsPushWake.cancel();
+    }
+}
+
+void MasterServer::probe(const ProbeRequest& request) {
+    if (!m_stopping) {
+        m_prober.probe(request);
+    }
+}
+
+asio::awaitable<void> MasterServer::roomsPushLoop() {
+    // A burst of listings and withdrawals costs the lobbies one list, the latest, per interval.
+    while (!m_stopping) {
+        std::error_code ignored;
+        if (!m_roomsDirty) {
+            m_roomsPushWake.expires_at(asio::steady_timer::time_point::max());
+            co_await m_roomsPushWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            continue;
+        }
+        m_roomsDirty = false;
+        if (!m_lobby.pushRoomsList()) {
+            continue;  // back where the lobbies saw it last: nothing to tell
+        }
+        m_roomsPushPausing = true;
+        m_roomsPushWake.expires_after(m_config.roomsPushInterval);
+        co_await m_roomsPushWake.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+        m_roomsPushPausing = false;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Lobby.h"
 #include "MasterConfig.h"
 #include "OutputBuffer.h"
+#include "ReachabilityProber.h"
 #include "SideListeners.h"
 
 #include <asio.hpp>
@@ -59,6 +60,7 @@ class MasterServer : private LobbyOutput {
     asio::awaitable<void> acceptLoop();
     asio::awaitable<void> userListLoop();
     asio::awaitable<void> timedUserListLoop();
+    asio::awaitable<void> roomsPushLoop();
     asio::awaitable<void> signInDeadlineLoop();
     void admit(asio::ip::tcp::socket socket);
     void scheduleFlush();
@@ -71,6 +73,8 @@ class MasterServer : private LobbyOutput {
     void signedIn(ClientId client) override;
     void signedOut(ClientId client) override;
     void end(ClientId client, std::chrono::milliseconds grace) override;
+    void roomsListChanged() override;
+    void probe(const ProbeRequest& request) override;
     Gauges gauges() const;
     std::string reloadBans();
     std::string reloadMessageOfTheDay();
@@ -94,6 +98,11 @@ class MasterServer : private LobbyOutput {
     asio::steady_timer m_userListWake;
     asio::steady_timer m_timedUserListTimer;
     asio::steady_timer m_signInTimer;
+    asio::steady_timer m_roomsPushWake;
+    bool m_roomsDirty = false;
+    bool m_roomsPushPausing = false;
+    TcpDialer m_dialer;
+    ReachabilityProber m_prober;
     bool m_userListDirty = false;
     bool m_userListPausing = false;
     bool m_stopping = false;

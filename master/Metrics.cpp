@@ -23,10 +23,10 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Received::Count)
     "other"};
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Sent::Count)> kSentNames = {
-    net::kUserListUpdate,    net::kUpdateTimedUserList, net::kGlobalchat,
-    net::kWrongVersion,      net::kNewRoomsListUpdate,  net::kYourRemoteIP,
-    net::kRoomPassIncorrect, net::kRoomPassCorrect,     net::kQuorvaneExtensions,
-    net::kQuorvaneNotice};
+    net::kUserListUpdate,    net::kUpdateTimedUserList,  net::kGlobalchat,
+    net::kWrongVersion,      net::kNewRoomsListUpdate,   net::kYourRemoteIP,
+    net::kRoomPassIncorrect, net::kRoomPassCorrect,      net::kQuorvaneExtensions,
+    net::kQuorvaneNotice,    net::kQuorvaneReachability, net::kQuorvaneUnreachableRooms};
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Dropped::Count)> kDroppedNames = {
     "not_reading", "line_too_long", "refused_nickname", "signin_deadline", "banned", "kicked"};

@@ -36,6 +36,8 @@ enum class Sent : std::size_t {
     RoomPassCorrect,
     QuorvaneExtensions,
     QuorvaneNotice,
+    QuorvaneReachability,
+    QuorvaneUnreachableRooms,
     Count
 };
 

@@ -20,6 +20,12 @@ QVariant Table::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return m_rows[index.row()][index.column()];
     }
+    if (role == Qt::ToolTipRole && !m_notes[index.row()].isEmpty()) {
+        return m_notes[index.row()];
+    }
+    if (role == kDimmedRole) {
+        return !m_notes[index.row()].isEmpty();
+    }
     if (role == kImageIndexRole) {
         if (index.column() == m_imageColumn) {
             return m_images[index.row()];
@@ -64,6 +70,7 @@ void Table::addRow(const QStringList& cells, int image) {
     m_rows.append(fitted(cells));
     m_images.append(image);
     m_cellImages.append(QHash<int, int>());
+    m_notes.append(QString());
     endInsertRows();
 }
 
@@ -74,6 +81,7 @@ void Table::setRow(int row, const QStringList& cells, int image) {
     m_rows[row] = fitted(cells);
     m_images[row] = image;
     m_cellImages[row].clear();
+    m_notes[row].clear();
     Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
@@ -85,6 +93,7 @@ void Table::removeRowAt(int row) {
     m_rows.removeAt(row);
     m_images.removeAt(row);
     m_cellImages.removeAt(row);
+    m_notes.removeAt(row);
     endRemoveRows();
 }
 
@@ -96,6 +105,7 @@ void Table::clear() {
     m_rows.clear();
     m_images.clear();
     m_cellImages.clear();
+    m_notes.clear();
     endResetModel();
 }
 
@@ -150,6 +160,18 @@ void Table::setCellImage(int row, int column, int image) {
         m_cellImages[row].insert(column, image);
     }
     Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+QString Table::rowNote(int row) const {
+    return row >= 0 && row < m_notes.size() ? m_notes[row] : QString();
+}
+
+void Table::setRowNote(int row, const QString& note) {
+    if (row < 0 || row >= m_notes.size() || m_notes[row] == note) {
+        return;
+    }
+    m_notes[row] = note;
+    Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
 }  // namespace quorvane

@@ -17,6 +17,8 @@ class Table : public QAbstractTableModel {
     // Role under which the view finds a cell's image index (the row's image in the image column,
     // or an image given to that one cell).
     static constexpr int kImageIndexRole = Qt::UserRole + 1;
+    // Role under which the view finds whether a row is shown dimmed (it has a note).
+    static constexpr int kDimmedRole = Qt::UserRole + 2;
 
     explicit Table(QStringList headers, QObject* parent = nullptr);
 
@@ -49,6 +51,10 @@ class Table : public QAbstractTableModel {
     // row starts without any.
     int cellImage(int row, int column) const;
     void setCellImage(int row, int column, int image);
+    // A row that is shown dimmed, the note saying why as its tooltip; an empty note shows it as
+    // usual. A new or replaced row starts without one.
+    QString rowNote(int row) const;
+    void setRowNote(int row, const QString& note);
 
   Q_SIGNALS:
     void columnVisibilityChanged();
@@ -60,6 +66,7 @@ class Table : public QAbstractTableModel {
     QVector<QStringList> m_rows;
     QVector<int> m_images;
     QVector<QHash<int, int>> m_cellImages;
+    QVector<QString> m_notes;
     QVector<int> m_hiddenColumns;
     int m_imageColumn = -1;
 };

@@ -71,8 +71,9 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
     m_chatCooldown.setSingleShot(true);
     connect(&m_chatCooldown, &QTimer::timeout, this, &Lobby::endChatCooldown);
     connect(&m_roomsRefresh, &QTimer::timeout, this, [this] {
-        // Rests while a game holds the button disabled.
-        if (isConnected() && m_getRoomsList.isEnabled()) {
+        // Rests while a game holds the button disabled, and while the master pushes lists.
+        if (isConnected() && m_getRoomsList.isEnabled() &&
+            m_roomsListPace.pollDue(timing::scaled(timing::kRoomsListRefresh))) {
             pressGetRoomsList();
         }
     });
@@ -200,6 +201,7 @@ void Lobby::linkConnected() {
     // Signed in, the next thing a player does is talk.
     m_chatEntry.requestFocus();
     m_computerName = platform::computerName();
+    m_roomsListPace.reset();  // a new conversation: the master says again what it does
     SendUserDetails();
     // Rooms show at once rather than at the first refresh; a running game holds it off.
     if (m_getRoomsList.isEnabled()) {
@@ -281,7 +283,9 @@ void Lobby::SendUserDetails() {
         send(text(net::buildAddNickName({bytes(m_nickname.text()), bytes(m_computerName)})));
         // A master of ours answers with its own extensions and then may send notices; any
         // other master ignores a keyword it does not know.
-        send(text(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension)})));
+        send(text(net::buildQuorvaneExtensions({std::string(net::kNoticeExtension),
+                                                std::string(net::kReachExtension),
+                                                std::string(net::kRoomsPushExtension)})));
     }
 }
 
@@ -310,6 +314,8 @@ void Lobby::UpdateTheRooms(const QString& line) {
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
     }
+    m_unreachableRooms.mark(m_rooms);
+    m_roomsListPace.listReceived();
     m_roomsListSeen = true;
     joinPendingLink();
 }
@@ -384,6 +390,16 @@ void Lobby::ReceiveMessage(const QString& line) {
         m_join.DisplayRoomPassIncorrect();
     } else if (keyword == net::kRoomPassCorrect) {
         m_join.RoomPassCorrect(line);
+    } else if (keyword == net::kQuorvaneExtensions) {
+        const std::vector<std::string> names = net::parseQuorvaneExtensions(fields);
+        if (std::find(names.begin(), names.end(), net::kRoomsPushExtension) != names.end()) {
+            m_roomsListPace.masterPushes();
+        }
+    } else if (keyword == net::kQuorvaneReachability) {
+        Q_EMIT reachabilityReported(net::parseQuorvaneReachability(fields));
+    } else if (keyword == net::kQuorvaneUnreachableRooms) {
+        m_unreachableRooms.set(net::parseQuorvaneUnreachableRooms(fields));
+        m_unreachableRooms.mark(m_rooms);
     } else if (keyword == net::kQuorvaneNotice) {
         // The operator's words, set apart from chat.
         if (const auto notice = net::parseQuorvaneNotice(raw)) {
@@ -433,6 +449,8 @@ void Lobby::applyUserList(const QString& line) {
 void Lobby::clearLists() {
     clearUsers();
     m_rooms.clear();
+    m_unreachableRooms.clear();
+    m_roomsListPace.reset();
     m_roomsListSeen = false;
 }
 

@@ -12,6 +12,8 @@
 #include "lobby/LobbyOptions.h"
 #include "lobby/RoomFilter.h"
 #include "lobby/RoomJoin.h"
+#include "lobby/RoomReachability.h"
+#include "lobby/RoomsListPace.h"
 
 #include <QObject>
 #include <QStringList>
@@ -90,6 +92,8 @@ class Lobby : public QObject {
     void reconnected();
     // The address the master server sees for us, for the host's own row.
     void remoteAddressReceived(const QString& address);
+    // What the master server found when it dialled our listed room, for the room's log.
+    void reachabilityReported(const net::RoomReachability& reach);
     // The member's room window should now be shown for the JoinTarget.
     void roomWindowRequested();
     // The updater has taken over; the program must end now.
@@ -132,6 +136,8 @@ class Lobby : public QObject {
     Button m_send{QStringLiteral("Send")};
     RoomJoin m_join;
     RoomFilter m_roomFilter;
+    UnreachableRooms m_unreachableRooms;
+    RoomsListPace m_roomsListPace;
 
     QTimer m_chatCooldown;
     QTimer m_roomsRefresh;

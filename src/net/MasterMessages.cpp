@@ -112,6 +112,27 @@ std::string buildQuorvaneNotice(std::string_view text) {
     return line;
 }
 
+std::string buildQuorvaneReachability(const RoomReachability& reach) {
+    auto flag = [](const std::optional<bool>& value) -> std::string_view {
+        return value ? (*value ? "1" : "0") : "";
+    };
+    return joinFields({kQuorvaneReachability, reach.roomPort, flag(reach.roomReachable),
+                       reach.mapPort, flag(reach.mapReachable)});
+}
+
+std::string buildQuorvaneUnreachableRooms(const std::vector<std::string>& roomIds,
+                                          std::size_t maxText) {
+    std::string line(kQuorvaneUnreachableRooms);
+    for (const std::string& id : roomIds) {
+        if (line.size() + 1 + id.size() > maxText) {
+            break;
+        }
+        line.push_back(kFieldSeparator);
+        line.append(id);
+    }
+    return line;
+}
+
 std::string parseClientVersionCheck(const Fields& fields) {
     return fields.at(1);
 }
@@ -145,6 +166,35 @@ std::vector<std::string> parseQuorvaneExtensions(const Fields& fields) {
         }
     }
     return names;
+}
+
+RoomReachability parseQuorvaneReachability(const Fields& fields) {
+    auto flag = [](const std::string& text) -> std::optional<bool> {
+        if (text == "1" || text == "0") {
+            return text == "1";
+        }
+        return std::nullopt;
+    };
+    RoomReachability reach;
+    reach.roomReachable = flag(fields.at(2));
+    reach.mapReachable = flag(fields.at(4));
+    if (reach.roomReachable) {
+        reach.roomPort = fields.at(1);
+    }
+    if (reach.mapReachable) {
+        reach.mapPort = fields.at(3);
+    }
+    return reach;
+}
+
+std::vector<std::string> parseQuorvaneUnreachableRooms(const Fields& fields) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        if (!fields.at(i).empty()) {
+            ids.push_back(fields.at(i));
+        }
+    }
+    return ids;
 }
 
 std::optional<std::string> parseQuorvaneNotice(std::string_view line) {

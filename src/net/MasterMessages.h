@@ -36,8 +36,16 @@ inline constexpr std::string_view kRoomPassCorrect = "RoomPassCorrect";
 // A lobby that never announces gets exactly the designed lines.
 inline constexpr std::string_view kQuorvaneExtensions = "QuorvaneExtensions";
 inline constexpr std::string_view kQuorvaneNotice = "QuorvaneNotice";
+// Hosts told whether players can reach their room, and lobbies told which listed rooms the
+// server could not reach: "QuorvaneReachability~ROOMPORT~FLAG~MAPPORT~FLAG" to a host,
+// "QuorvaneUnreachableRooms~ID~ID..." after each rooms list; flags are "1" and "0".
+inline constexpr std::string_view kQuorvaneReachability = "QuorvaneReachability";
+inline constexpr std::string_view kQuorvaneUnreachableRooms = "QuorvaneUnreachableRooms";
 // Extension names.
 inline constexpr std::string_view kNoticeExtension = "notice";
+inline constexpr std::string_view kReachExtension = "reach";
+// The server sends "NewRoomsListUpdate" unasked whenever the list changes.
+inline constexpr std::string_view kRoomsPushExtension = "roomspush";
 // An announcement is read only this far: a handful of short names.
 inline constexpr std::size_t kMaxExtensions = 8;
 inline constexpr std::size_t kMaxExtensionNameBytes = 32;
@@ -80,6 +88,15 @@ struct RoomPassAnswer {
     std::string roomPort;
 };
 
+// What the server found when it dialled a host's room port and map file port; a port it did
+// not report is empty, with its flag unset.
+struct RoomReachability {
+    std::string roomPort;
+    std::optional<bool> roomReachable;
+    std::string mapPort;
+    std::optional<bool> mapReachable;
+};
+
 // "UserListUpdate" as received: the count is shown as it came, the names are the items after it.
 struct UserList {
     std::string count;
@@ -112,6 +129,11 @@ std::string buildQuorvaneExtensions(const std::vector<std::string>& names);
 // whole rest of the line.
 std::string buildQuorvaneNotice(std::string_view text);
 
+// Server to program, for the extensions above. The unreachable rooms are cut to what fits.
+std::string buildQuorvaneReachability(const RoomReachability& reach);
+std::string buildQuorvaneUnreachableRooms(const std::vector<std::string>& roomIds,
+                                          std::size_t maxText = kMaxLineText);
+
 // Readers of single messages; missing fields read as empty.
 std::string parseClientVersionCheck(const Fields& fields);
 NickNameLogin parseAddNickName(const Fields& fields);
@@ -123,6 +145,10 @@ std::string parseYourRemoteIP(const Fields& fields);
 // The names an announcement carries: at most kMaxExtensions of them, each non-empty and at most
 // kMaxExtensionNameBytes long; fields beyond or outside that are skipped.
 std::vector<std::string> parseQuorvaneExtensions(const Fields& fields);
+// A flag other than "1" or "0" reads as unset, and its port as empty.
+RoomReachability parseQuorvaneReachability(const Fields& fields);
+// The room identifiers after the keyword, empty ones skipped.
+std::vector<std::string> parseQuorvaneUnreachableRooms(const Fields& fields);
 // A notice's text: everything after "QuorvaneNotice~", "~" included.
 std::optional<std::string> parseQuorvaneNotice(std::string_view line);
 

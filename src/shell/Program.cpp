@@ -102,6 +102,15 @@ void Program::wireLobby() {
     connect(&m_lobby, &Lobby::roomWindowRequested, this, openRoomWindow);
     connect(&m_manualJoinWindow, &ManualJoinWindow::roomWindowRequested, this, openRoomWindow);
     connect(&m_lobby, &Lobby::terminateRequested, this, &Program::TerminateMainThread);
+    connect(&m_lobby, &Lobby::reachabilityReported, this,
+            [this](const net::RoomReachability& reach) {
+                if (m_roomServerWindow.isShown()) {
+                    for (const QString& line :
+                         hostReachabilityLines(reach, m_networkingWindow.gamePortField().text())) {
+                        m_roomServerWindow.log().append(line);
+                    }
+                }
+            });
     connect(&m_mainWindow, &MainWindow::portMappingRequested, &m_startupPortMapping,
             &StartupPortMapping::run);
     connect(&m_mainWindow, &MainWindow::startupTasksDue, this, [this] {

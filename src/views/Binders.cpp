@@ -9,6 +9,7 @@
 #include "elements/Table.h"
 #include "elements/TickBox.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -50,6 +51,11 @@ class ImageProxyModel : public QIdentityProxyModel {
                 return m_images->at(position);
             }
             return {};
+        }
+        // Grey reads as dimmed on the lobby's black as on a light list.
+        if (role == Qt::ForegroundRole &&
+            QIdentityProxyModel::data(index, Table::kDimmedRole).toBool()) {
+            return QBrush(Qt::gray);
         }
         return QIdentityProxyModel::data(index, role);
     }

@@ -1,5 +1,5 @@
 // Draws a list's cells as usual and, on hover, shows a cell's whole text in a tooltip when its
-// column is too narrow for it.
+// column is too narrow for it, and a row's own tooltip (why it is dimmed) over any of its cells.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -99,7 +99,7 @@ TEST_F(ConnectionTest, ConnectSignsInWithTheVersionCheckThenTheNicknameThenAsksF
     EXPECT_EQ(m_master.lines(),
               (QStringList{QStringLiteral("ClientVersionCheck~Quorvex 3836"),
                            QStringLiteral("AddNickName~alice~") + platform::computerName(),
-                           QStringLiteral("QuorvaneExtensions~notice"),
+                           QStringLiteral("QuorvaneExtensions~notice~reach~roomspush"),
                            QStringLiteral("RequestRoomsList")}));
     EXPECT_EQ(m_lobby->log().lastLine(),
               QStringLiteral("You are now connected to the Quorvane main server!"));
@@ -134,6 +134,30 @@ TEST_F(ConnectionTest, RefreshAsksForTheRoomsOnlyWhileTheButtonIsEnabled) {
     m_master.clearLines();
     pumpEvents(400ms);
     EXPECT_TRUE(m_master.lines().isEmpty()) << m_master.lines().join(u'|').toStdString();
+}
+
+TEST_F(ConnectionTest, WhileTheMasterPushesListsTheRefreshRestsAndResumesWhenTheyStop) {
+    timing::setTimeScaleForTests(0.05);  // a 500 ms period: pushes every 50 ms stay well inside
+    signIn();
+    const QString list = QStringLiteral("NewRoomsListUpdate~0");
+    auto requests = [&] { return m_master.lines().count(QStringLiteral("RequestRoomsList")); };
+    auto pushFor = [&](int lists) {
+        for (int i = 0; i < lists; ++i) {
+            m_master.sendLine(list);
+            pumpEvents(50ms);
+        }
+    };
+    // Lists that come unasked from a master that never said it pushes change nothing.
+    pushFor(24);
+    EXPECT_GE(requests(), 2);
+
+    m_master.sendLine(QStringLiteral("QuorvaneExtensions~notice~reach~roomspush"));
+    pumpEvents(20ms);
+    m_master.clearLines();
+    pushFor(30);
+    EXPECT_EQ(requests(), 0) << "three periods of pushes";
+    // A master that said it pushes but went quiet is asked again.
+    EXPECT_TRUE(waitUntil([&] { return requests() > 0; }, 1200ms));
 }
 
 TEST_F(ConnectionTest, SwitchingWindowsDoesNotHoldTheRoomsRefreshOff) {

@@ -2,12 +2,13 @@
 // padlock, and records that are left out or cut short.
 #include "LobbyFixture.h"
 
+#include "lobby/RoomReachability.h"
 #include "lobby/RoomsList.h"
 
 namespace quorvane::testing {
 namespace {
 
-QString record(const QString& isPrivate, const QString& name) {
+QString record(const QString& isPrivate, const QString& name, const QString& id = "42") {
     return QStringList{QStringLiteral("f0"),
                        QStringLiteral("1.2.3.4"),
                        isPrivate,
@@ -19,7 +20,7 @@ QString record(const QString& isPrivate, const QString& name) {
                        QStringLiteral("Coop"),
                        QStringLiteral("3"),
                        QStringLiteral("Yes"),
-                       QStringLiteral("42"),
+                       id,
                        QStringLiteral("8600"),
                        QStringLiteral("f13")}
         .join(u'~');
@@ -87,6 +88,37 @@ TEST_F(RoomsListLobbyTest, AnUpdateReplacesTheListAndMarksProtectedRoomsWithTheP
 
     m_lobby->ReceiveMessage(QStringLiteral("NewRoomsListUpdate~0"));
     EXPECT_EQ(rooms.rowCount(), 0);
+}
+
+TEST_F(RoomsListLobbyTest, RoomsTheMasterCouldNotReachAreDimmedWithANoteAndKeepTheirColumns) {
+    Table& rooms = m_lobby->rooms();
+    const QString note = QString::fromLatin1(kUnreachableRoomNote);
+    auto notes = [&] {
+        QStringList shown;
+        for (int row = 0; row < rooms.rowCount(); ++row) {
+            shown.append(rooms.rowNote(row));
+        }
+        return shown;
+    };
+    const QString list = QStringLiteral("NewRoomsListUpdate~3~") + record("0", "a", "1") + "~" +
+                         record("0", "b", "2") + "~" + record("1", "c", "3");
+    m_lobby->ReceiveMessage(list);
+    const QStringList cells = rooms.row(1);
+    m_lobby->ReceiveMessage(QStringLiteral("QuorvaneUnreachableRooms~2~9"));
+    EXPECT_EQ(notes(), (QStringList{"", note, ""}));
+    EXPECT_EQ(rooms.row(1), cells);
+    EXPECT_EQ(rooms.columnCount(), kRoomsColumnCount);
+    const QModelIndex players = rooms.index(1, kPlayersColumn);
+    EXPECT_TRUE(rooms.data(players, Table::kDimmedRole).toBool());
+    EXPECT_EQ(rooms.data(players, Qt::ToolTipRole).toString(), note);
+    EXPECT_FALSE(rooms.data(rooms.index(0, kPlayersColumn), Table::kDimmedRole).toBool());
+
+    // The next list keeps the mark until the master server says otherwise.
+    m_lobby->ReceiveMessage(QStringLiteral("NewRoomsListUpdate~2~") + record("0", "b", "2") + "~" +
+                            record("0", "d", "4"));
+    EXPECT_EQ(notes(), (QStringList{note, ""}));
+    m_lobby->ReceiveMessage(QStringLiteral("QuorvaneUnreachableRooms"));
+    EXPECT_EQ(notes(), (QStringList{"", ""}));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ class RecordingOutput : public LobbyOutput {
     void signedIn(ClientId) override {}
     void signedOut(ClientId) override {}
     void end(ClientId client, std::chrono::milliseconds grace) override { ended[client] = grace; }
+    void roomsListChanged() override { ++roomsChanges; }
+    int roomsChanges = 0;
+    void probe(const ProbeRequest& request) override { probes.push_back(request); }
+    std::vector<ProbeRequest> probes;
 
     // What a client got since the last call.
     std::vector<std::string> take(ClientId client) { return std::exchange(sent[client], {}); }
@@ -249,13 +253,14 @@ TEST_F(LobbyTest, ExtensionsAreSpokenOnlyToALobbyThatAnnouncedThem) {
     // Unknown names are ignored; the answer names ours, and notices need "notice".
     join(2, "10.0.0.2", "other");
     say(2, "QuorvaneExtensions~colour~future");
-    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneExtensions~notice"}));
+    EXPECT_EQ(output.take(2),
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach~roomspush"}));
     join(3, "10.0.0.3", "ours");
     say(3, "QuorvaneExtensions~colour~notice");
     say(3, "QuorvaneExtensions~notice");  // a second announcement is ignored
     EXPECT_EQ(output.take(3),
-              (std::vector<std::string>{"QuorvaneExtensions~notice", "QuorvaneNotice~Welcome",
-                                        "QuorvaneNotice~Be nice"}));
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach~roomspush",
+                                        "QuorvaneNotice~Welcome", "QuorvaneNotice~Be nice"}));
     join(4, "10.0.0.4", "designed");
     EXPECT_EQ(lobby.notice("Restart at 20:00"), 1u);
     EXPECT_EQ(output.take(3), (std::vector<std::string>{"QuorvaneNotice~Restart at 20:00"}));
@@ -277,7 +282,7 @@ TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
     EXPECT_TRUE(output.broadcast.empty());
     say(1, "QuorvaneExtensions~notice");
     EXPECT_EQ(output.take(1), (std::vector<std::string>{
-                                  "QuorvaneExtensions~notice",
+                                  "QuorvaneExtensions~notice~reach~roomspush",
                                   "QuorvaneNotice~You are banned from this server: raiders"}));
     EXPECT_EQ(output.ended.at(1), 0ms);
 
@@ -289,6 +294,135 @@ TEST_F(LobbyTest, ABannedSignInWaitsBrieflyToBeToldWhyAndNeverJoins) {
     EXPECT_EQ(lobby.roomCount(), 0u);
     EXPECT_TRUE(lobby.signedInClients().empty());
     EXPECT_EQ(lobby.metrics().banHits, 2u);
+}
+
+TEST_F(LobbyTest, ACapableHostsNewRoomIsProbedAtItsOwnAddressAtMostOncePerMinute) {
+    config.maxRoomsPerAddress = 2;
+    join(1, "10.0.0.1", "host");
+    say(1, "QuorvaneExtensions~reach");
+    join(2, "10.0.0.2", "designed");
+    advertise(2, "Designed");
+    EXPECT_TRUE(output.probes.empty()) << "a host that did not announce is never dialled";
+
+    // The room port is the one thing taken from the listing; whatever else it claims, the
+    // address dialled is the connection's.
+    const std::string listing =
+        "AdvertiseRoom~h~0~8502~at 10.0.0.9:8501~Blood Game~NBlood~1/8~M.MAP~BB~2~No~";
+    say(1, listing);
+    ASSERT_EQ(output.probes.size(), 1u);
+    EXPECT_EQ(output.probes[0].client, 1u);
+    EXPECT_EQ(output.probes[0].address, "10.0.0.1");
+    EXPECT_EQ(output.probes[0].ports, (std::vector<std::uint16_t>{8502, 27020}));
+
+    // Listed again in place, or withdrawn and listed anew within the minute: not dialled again.
+    say(1, listing);
+    say(1, "StopAdvertisingRoom");
+    now += 59s;
+    say(1, listing);
+    EXPECT_EQ(output.probes.size(), 1u);
+    // A minute after the last probe, a room listed anew is.
+    say(1, "StopAdvertisingRoom");
+    now += 1s;
+    say(1, listing);
+    EXPECT_EQ(output.probes.size(), 2u);
+
+    // Reconnecting does not buy more: an address gets its rooms' worth a minute.
+    for (int reconnection = 0; reconnection < 4; ++reconnection) {
+        lobby.disconnect(1);
+        join(1, "10.0.0.1", "host");
+        say(1, "QuorvaneExtensions~reach");
+        say(1, listing);
+    }
+    EXPECT_EQ(output.probes.size(), 3u);
+}
+
+TEST_F(LobbyTest, AProbeResultTellsTheHostAndCapableLobbiesWhichRoomsCannotBeReached) {
+    join(1, "10.0.0.1", "host");
+    say(1, "QuorvaneExtensions~reach");
+    advertise(1, "Behind a router");
+    join(2, "10.0.0.2", "open");
+    say(2, "QuorvaneExtensions~reach");
+    advertise(2, "Open");
+    join(3, "10.0.0.3", "viewer");
+    say(3, "QuorvaneExtensions~notice~reach~roomspush");
+    join(4, "10.0.0.4", "designed");
+    ASSERT_EQ(output.probes.size(), 2u);
+    for (const ClientId id : {ClientId{1}, ClientId{2}, ClientId{3}}) {
+        output.take(id);
+    }
+
+    lobby.probeFinished(output.probes[0], {false, true});
+    lobby.probeFinished(output.probes[1], {true, true});
+    EXPECT_EQ(output.take(1), (std::vector<std::string>{"QuorvaneReachability~8501~0~27020~1"}));
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{"QuorvaneReachability~8501~1~27020~1"}));
+
+    say(3, "RequestRoomsList");
+    const std::vector<std::string> viewer = output.take(3);
+    ASSERT_EQ(viewer.size(), 2u);
+    EXPECT_TRUE(viewer[0].starts_with("NewRoomsListUpdate~2~")) << viewer[0];
+    EXPECT_EQ(viewer[1], "QuorvaneUnreachableRooms~1");
+    say(4, "RequestRoomsList");
+    const std::vector<std::string> designed = output.take(4);
+    ASSERT_EQ(designed.size(), 1u) << "a lobby that did not announce gets the designed list only";
+    EXPECT_EQ(designed[0], viewer[0]);
+
+    // Withdrawn and listed again within the minute, the room keeps its mark.
+    say(1, "StopAdvertisingRoom");
+    advertise(1, "Behind a router");
+    say(3, "RequestRoomsList");
+    EXPECT_EQ(output.take(3).back(), "QuorvaneUnreachableRooms~1");
+    // A result for a port the host has since left says nothing about the room.
+    output.probes.clear();
+    say(1, "StopAdvertisingRoom");
+    now += 60s;
+    advertise(1, "Behind a router");
+    ASSERT_EQ(output.probes.size(), 1u);
+    say(1, "AdvertiseRoom~h~0~9000~Moved~Blood Game~NBlood~1/8~M.MAP~BB~2~No~");
+    lobby.probeFinished(output.probes[0], {false, false});
+    EXPECT_TRUE(output.take(1).empty());
+    say(3, "RequestRoomsList");
+    EXPECT_EQ(output.take(3).back(), "QuorvaneUnreachableRooms");
+}
+
+TEST_F(LobbyTest, ChangedRoomsListsArePushedOnlyToLobbiesThatTakeThem) {
+    join(1, "10.0.0.1", "pushed");
+    say(1, "QuorvaneExtensions~roomspush");
+    join(2, "10.0.0.2", "reach");
+    say(2, "QuorvaneExtensions~roomspush~reach");
+    join(3, "10.0.0.3", "designed");
+    for (const ClientId id : {ClientId{1}, ClientId{2}}) {
+        output.take(id);
+    }
+    const int changes = output.roomsChanges;
+    advertise(3, "Fresh");
+    EXPECT_GT(output.roomsChanges, changes) << "the network is told the list changed";
+    EXPECT_TRUE(lobby.pushRoomsList());
+    const std::string list = output.take(1).at(0);
+    EXPECT_TRUE(list.starts_with("NewRoomsListUpdate~1~")) << list;
+    EXPECT_EQ(output.take(2), (std::vector<std::string>{list, "QuorvaneUnreachableRooms"}));
+    EXPECT_TRUE(output.take(3).empty());
+
+    // Listed again as it was: nothing to push.
+    advertise(3, "Fresh");
+    EXPECT_FALSE(lobby.pushRoomsList());
+    EXPECT_TRUE(output.take(1).empty());
+    // A filled slot is.
+    say(3, "AdvertiseRoom~h~1~8501~Fresh~Blood Game~NBlood~2/8~M.MAP~BB~2~No~right");
+    EXPECT_TRUE(lobby.pushRoomsList());
+    EXPECT_NE(output.take(1).at(0).find("~2/8~"), std::string::npos);
+
+    // Turned off by the operator, an extension is neither named nor spoken.
+    config.roomsPushInterval = 0ms;
+    config.probeTimeout = 0ms;
+    Lobby plain(config, output, log);
+    plain.connect(5, "10.0.0.5");
+    plain.handleLine(5, "ClientVersionCheck~Quorvex 3836", now);
+    plain.handleLine(5, "AddNickName~late~PC", now);
+    plain.handleLine(5, "QuorvaneExtensions~notice~reach~roomspush", now);
+    plain.handleLine(5, "AdvertiseRoom~h~0~8501~R~Blood Game~NBlood~1/8~M~~~No~", now);
+    EXPECT_EQ(output.take(5), (std::vector<std::string>{"QuorvaneExtensions~notice"}));
+    EXPECT_TRUE(plain.pushRoomsList() && output.take(5).empty());
+    EXPECT_TRUE(output.probes.empty());
 }
 
 TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {

@@ -67,7 +67,7 @@ TEST(MasterOperatorTest, BansByAddressRangeAndNicknameEndSignInsAndReloadOnSighu
     // A lobby that takes notices is told why before the server closes it.
     auto spammer = lobby(master, "spammer", "127.0.5.1");
     EXPECT_EQ(linesUntilClosed(*spammer, 3000ms),
-              (std::vector<std::string>{"QuorvaneExtensions~notice",
+              (std::vector<std::string>{"QuorvaneExtensions~notice~reach~roomspush",
                                         "QuorvaneNotice~You are banned from this server: "
                                         "spamming the chat"}));
     EXPECT_TRUE(master.waitForLog("banned: spammer from 127.0.5.1 by rule \"127.0.5.1\""));
@@ -127,7 +127,7 @@ TEST(MasterOperatorTest, ControlCommandKicksListsAndSendsNoticesOnlyToLobbiesTha
 
     // The message of the day once after the sign-in, to a lobby that takes notices.
     auto carol = lobby(master, "carol");
-    EXPECT_TRUE(carol->waitFor("QuorvaneExtensions~notice"));
+    EXPECT_TRUE(carol->waitFor("QuorvaneExtensions~notice~reach~roomspush"));
     EXPECT_EQ(carol->readLine(), "QuorvaneNotice~Welcome to the Friday server");
     EXPECT_EQ(carol->readLine(), "QuorvaneNotice~Rules: no cheats");
     carol->send("QuorvaneExtensions~notice");  // a second announcement is ignored

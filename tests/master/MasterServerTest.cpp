@@ -184,6 +184,40 @@ TEST(MasterServerTest, RoomsAreAdvertisedListedReplacedAndWithdrawn) {
     EXPECT_TRUE(player.waitFor("NewRoomsListUpdate~0"));
 }
 
+TEST(MasterServerTest, ALobbyThatTakesPushesGetsTheLatestListAtMostOncePerInterval) {
+    MasterConfig config = testConfig();
+    config.roomsPushInterval = 300ms;
+    RunningServer server(config);
+    TestClient viewer(server.port());
+    viewer.signIn("viewer");
+    viewer.send("QuorvaneExtensions~roomspush");
+    ASSERT_TRUE(viewer.waitFor("QuorvaneExtensions~", true));
+    TestClient host(server.port());
+    host.signIn("host");
+
+    // A new room arrives unasked.
+    host.send(kAdvert);
+    const auto first = viewer.waitFor("NewRoomsListUpdate~1~", true, 1000ms);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NE(first->find("~1/8~"), std::string::npos) << *first;
+
+    // Seven changes within one interval come as one list, the latest.
+    std::string advert = kAdvert;
+    for (int members = 2; members <= 8; ++members) {
+        advert.replace(advert.find('/') - 1, 1, std::to_string(members));
+        host.send(advert);
+    }
+    std::vector<std::string> pushed;
+    while (const auto line = viewer.readLine(700ms)) {
+        if (line->starts_with("NewRoomsListUpdate")) {
+            pushed.push_back(*line);
+        }
+    }
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_LE(pushed.size(), 2u) << "at most one push per interval";
+    EXPECT_NE(pushed.back().find("~8/8~"), std::string::npos) << pushed.back();
+}
+
 TEST(MasterServerTest, PasswordChecksAreAnsweredFromTheStoredRoom) {
     RunningServer server;
     TestClient host(server.port());

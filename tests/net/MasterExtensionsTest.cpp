@@ -42,5 +42,39 @@ TEST(MasterExtensionsTest, NoticesCarryTheRestOfTheLineAndObeyTheLineRules) {
     EXPECT_TRUE(encodeLineChecked(line).has_value());
 }
 
+TEST(MasterExtensionsTest, ReachabilityReportsAndUnreachableRoomsReadOnlyWhatIsThere) {
+    EXPECT_EQ(buildQuorvaneReachability({"8501", false, "27020", true}),
+              "QuorvaneReachability~8501~0~27020~1");
+    struct Case {
+        std::string line;
+        std::string roomPort;
+        std::optional<bool> room;
+        std::string mapPort;
+        std::optional<bool> map;
+    };
+    const Case cases[] = {
+        {"QuorvaneReachability~8501~1~27020~0", "8501", true, "27020", false},
+        {"QuorvaneReachability~8501~yes~27020~", "", std::nullopt, "", std::nullopt},
+        {"QuorvaneReachability~8501", "", std::nullopt, "", std::nullopt},
+        {"QuorvaneReachability~~0", "", false, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const RoomReachability reach = parseQuorvaneReachability(Fields::split(c.line));
+        EXPECT_EQ(reach.roomPort, c.roomPort) << c.line;
+        EXPECT_EQ(reach.roomReachable, c.room) << c.line;
+        EXPECT_EQ(reach.mapPort, c.mapPort) << c.line;
+        EXPECT_EQ(reach.mapReachable, c.map) << c.line;
+    }
+
+    EXPECT_EQ(parseQuorvaneUnreachableRooms(Fields::split("QuorvaneUnreachableRooms~3~~12")),
+              (std::vector<std::string>{"3", "12"}));
+    // Cut to whole identifiers that fit.
+    const std::vector<std::string> ids(5000, "123456");
+    const std::string line = buildQuorvaneUnreachableRooms(ids);
+    EXPECT_LE(line.size(), kMaxLineText);
+    EXPECT_GT(line.size(), kMaxLineText - 7);
+    EXPECT_EQ(parseQuorvaneUnreachableRooms(Fields::split(line)).back(), "123456");
+}
+
 }  // namespace
 }  // namespace quorvane::net

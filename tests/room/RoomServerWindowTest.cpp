@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 namespace quorvane::testing {
 namespace {
@@ -96,6 +97,42 @@ TEST_F(RoomServerWindowTest, SignedOutTheRoomAsksForALoginAndListsOnceSignedIn) 
 
 // Nobody could join a room whose port could not be opened: it is not listed, and the log says
 // so, whatever the host or the room's changes ask for.
+TEST_F(RoomServerWindowTest, WhatTheMasterFoundAtTheRoomsPortsGoesToTheRoomLog) {
+    signIn();
+    createRoom(RoomKind::hDuke);
+    m_program->networkingWindow().gamePortField().setText(QStringLiteral("23600"));
+    const QString room = QString::number(m_roomPort);
+    m_master.sendLine(QStringLiteral("QuorvaneReachability~%1~0~27020~1").arg(room));
+    m_master.sendLine(QStringLiteral("QuorvaneReachability~%1~1~27020~0").arg(room));
+    const QStringList expected = {
+        QStringLiteral("Players on the internet cannot reach your room at TCP port %1: forward "
+                       "TCP %1 and UDP 23600 to this computer, or tick UPnP.")
+            .arg(room),
+        QStringLiteral("Players on the internet can fetch the room's map from you at TCP port "
+                       "27020."),
+        QStringLiteral("Players on the internet can reach your room at TCP port %1.").arg(room),
+        QStringLiteral("Players on the internet cannot fetch the room's map from you at TCP port "
+                       "27020: forward TCP 27020 to this computer, or tick UPnP.")};
+    ASSERT_TRUE(waitUntil([&] {
+        return host().log().lines().mid(host().log().lines().size() - 4) == expected;
+    })) << host().log().lines().join(u'\n').toStdString();
+    // The probe itself connects and closes at once: the room's log says nothing of it.
+    const qsizetype quiet = host().log().lines().size();
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, m_roomPort);
+    ASSERT_TRUE(probe.waitForConnected(2000));
+    probe.close();
+    pumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(host().log().lines().size(), quiet) << host().log().lastLine().toStdString();
+
+    // Once the room has closed, a late report has nowhere to go.
+    host().close();
+    const qsizetype before = host().log().lines().size();
+    m_master.sendLine(QStringLiteral("QuorvaneReachability~%1~0~27020~0").arg(room));
+    pumpEvents(std::chrono::milliseconds(200));
+    EXPECT_EQ(host().log().lines().size(), before);
+}
+
 TEST_F(RoomServerWindowTest, ARoomPortThatCannotBeHadLogsTheFourLinesAndIsNotListed) {
     signIn();
     QTcpServer occupant;

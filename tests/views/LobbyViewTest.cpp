@@ -7,6 +7,7 @@
 #include "core/Timing.h"
 #include "fakes/FakeMasterServer.h"
 #include "fakes/ScriptedDialogs.h"
+#include "lobby/RoomReachability.h"
 #include "lobby/RoomsList.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
@@ -131,6 +132,21 @@ const QString kTwoRooms = QStringLiteral(
 int rightEdge(QTableView* view, int column) {
     return view->horizontalHeader()->sectionViewportPosition(column) +
            view->horizontalHeader()->sectionSize(column);
+}
+
+TEST_F(LobbyViewTest, ARoomTheMasterCouldNotReachIsGreyWithItsNoteAsTheTooltip) {
+    lobby().ReceiveMessage(kTwoRooms);
+    lobby().ReceiveMessage(QStringLiteral("QuorvaneUnreachableRooms~8"));
+    QTableView* rooms = m_view->roomsList();
+    // Sorted by name, the open room (identifier 8) comes first.
+    rooms->sortByColumn(kRoomNameColumn, Qt::DescendingOrder);
+    const QModelIndex open = rooms->model()->index(0, kMapColumn);
+    ASSERT_EQ(open.siblingAtColumn(kRoomNameColumn).data().toString(), QStringLiteral("Open"));
+    EXPECT_EQ(open.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+    EXPECT_EQ(open.data(Qt::ToolTipRole).toString(), QString::fromLatin1(kUnreachableRoomNote));
+    const QModelIndex locked = rooms->model()->index(1, kMapColumn);
+    EXPECT_FALSE(locked.data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(locked.data(Qt::ToolTipRole).isValid());
 }
 
 TEST_F(LobbyViewTest, RoomsListShowsThePadlockAndTheDesignedWidthsWhenWide) {
