@@ -628,9 +628,11 @@ class Night:
     def games_end(self):
         wait_for(HOST, "its room in game", lambda d: d["host"]["inGame"] == "Yes", 15,
                  lambda d: tail(d["host"]["log"]))
-        # Member 1's game ends first; its lobby, refreshing by itself again, shows the others
-        # still playing.
+        # Member 1's game ends first; its lobby shows the others still playing (the master
+        # pushes the list to our lobbies, so it may have shown so all along).
         write(MEMBER1.game_may_end, b"")
+        wait_for(MEMBER1, "its game closed", lambda d: "Game has closed..." in
+                 d[MEMBER1.window]["log"], 20, lambda d: tail(d[MEMBER1.window]["log"]))
         wait_for(MEMBER1, "its lobby showing the room in game",
                  lambda d: (room_row(d["lobby"], ROOM_NAME) or {}).get("In Game") == "Yes", 40,
                  lambda d: str(room_row(d["lobby"], ROOM_NAME)))

@@ -71,7 +71,7 @@ def columns_fit(table):
 
 
 class Chatter:
-    """A second player signed in to the master server, who says one long line in the global
+    """A second player signed in to the master server, who says a few long lines in the global
     chat: the lobby log then has something to scroll."""
 
     def __init__(self, port):
@@ -97,7 +97,9 @@ def lobby_log_bar(session, main, master_port):
     chatter = Chatter(master_port)
     try:
         main.table("Users Online").wait_row_with("chatter", timeout=20)
-        chatter.say(" ".join(["scroll"] * 500))  # a few dozen wrapped rows
+        # A few dozen wrapped rows, in lines short enough that the log lays each out whole.
+        for _ in range(4):
+            chatter.say(" ".join(["scroll"] * 120))
         main.text_area().wait_text("scroll scroll scroll", 10)
         def with_handle():
             now = colours(session, bar)

@@ -173,7 +173,7 @@ TEST_F(CreateRoomCheckFlowTest, TheMenuEntriesOpenTheWindowForTheirKind) {
         EXPECT_EQ(mainControlsEnabled(), all(false));
         closeByCloseBox();
         // Signed in, so Connect stays disabled.
-        EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, false, true}));
+        EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, true, false, true}));
     }
     EXPECT_TRUE(m_dialogs.texts().isEmpty());
 }

@@ -379,7 +379,7 @@ TEST_F(CreateRoomWindowTest, CreateRoomTakesTheChoicesOfItsKindAndHandsOver) {
     EXPECT_TRUE(m_program->roomServerWindow().isShown());
     // Hidden, not closed: the menus and Connect stay locked; the room server window gives the
     // lobby's chat back.
-    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, true, false, true}));
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, false, true, false, true}));
     const RoomChoices& c = m_program->roomChoices();
     EXPECT_EQ(c.roomName, "Net room");
     EXPECT_EQ(c.sourcePortName, "NetDuke32");

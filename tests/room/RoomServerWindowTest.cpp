@@ -56,7 +56,7 @@ TEST_F(RoomServerWindowTest, OpeningAnHDukeRoomShowsItListensAndListsIt) {
     EXPECT_TRUE(host().server().isListening());
 
     // The lobby's chat is usable while hosting; its menus and Connect are not.
-    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, true, false, true}));
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{false, false, false, false, true, false, true}));
 
     // The listing, then the two address requests, the second one a pause later.
     ASSERT_TRUE(waitForRoomLines(2));
@@ -290,7 +290,7 @@ TEST_F(RoomServerWindowTest, ClosingDropsMembersWithdrawsTheRoomSavesTheSizeAndF
     EXPECT_EQ(host().advertiseButton().caption(), "Advertise Room");
     EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main height"), "500");
     EXPECT_EQ(m_program->config().readText("Host Room Window Size", "Main width"), "700");
-    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, false, true}));
+    EXPECT_EQ(mainControlsEnabled(), (QVector<bool>{true, true, true, true, true, false, true}));
     // Nothing of the closed room fires later.
     pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kListingRefresh) * 3));
     EXPECT_EQ(roomLines().filter(QStringLiteral("Advertis")), QStringList{kStop});
