@@ -63,6 +63,22 @@ void readLine(const std::string& line) {
           net::parseTCPPing(fields));
     check(net::parseYourRemotePortIs(net::Fields::split(net::buildYourRemotePortIs(
               net::parseYourRemotePortIs(fields)))) == net::parseYourRemotePortIs(fields));
+
+    // The lines beyond the designed conversation keep their bounds whatever arrives.
+    const std::vector<std::string> extensions = net::parseQuorvaneRoomExtensions(fields);
+    check(extensions.size() <= net::kMaxExtensions);
+    for (const std::string& name : extensions) {
+        check(!name.empty() && name.size() <= net::kMaxExtensionNameBytes);
+    }
+    const std::string password = net::parseQuorvanePassword(fields);
+    check(password.size() <= net::kMaxRoomPasswordBytes);
+    if (password.find('~') == std::string::npos) {
+        check(net::parseQuorvanePassword(
+                  net::Fields::split(net::buildQuorvanePassword(password))) == password);
+    }
+    if (const auto seconds = net::parseQuorvanePasswordLocked(fields)) {
+        check(*seconds >= 0 && *seconds <= 86400);
+    }
 }
 
 }  // namespace

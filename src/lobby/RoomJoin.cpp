@@ -88,6 +88,8 @@ void RoomJoin::doubleClickRoom(int row) {
     m_target.roomId = rooms.cell(row, kIdColumn);
     Join join;
     join.isPrivate = rooms.image(row) == kPadlockImage;
+    m_target.passwordGiven = join.isPrivate;
+    m_target.fromLink = false;
     join.game = rooms.cell(row, kGameColumn);
     join.map = rooms.cell(row, kMapColumn);
     if (!join.isPrivate) {
@@ -276,6 +278,8 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
     m_passCheckPending = false;  // the link's room wins over a check still under way
     m_target.hostAddress = hostAddress;
     m_target.roomPort = roomPort;
+    m_target.fromLink = true;
+    m_target.passwordGiven = false;
     const Table& rooms = m_elements.rooms;
     for (int row = 0; row < rooms.rowCount(); ++row) {
         if (rooms.cell(row, kIpColumn) != hostAddress ||
@@ -287,6 +291,7 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
         m_roomOpen = false;
         m_target.sourcePort = rooms.cell(row, kSourcePortColumn);
         m_target.roomId = rooms.cell(row, kIdColumn);
+        m_target.passwordGiven = true;
         askPassword([this] { CheckRoomPass(); });
         return;
     }

@@ -176,6 +176,52 @@ std::vector<MemberRow> parseUserRoomSettingsUpdate(const Fields& fields) {
     return members;
 }
 
+std::string buildQuorvaneRoomExtensions(const std::vector<std::string>& names) {
+    std::vector<std::string> fields;
+    fields.reserve(names.size() + 1);
+    fields.emplace_back(kQuorvaneRoomExtensions);
+    fields.insert(fields.end(), names.begin(), names.end());
+    return joinFields(fields);
+}
+
+std::vector<std::string> parseQuorvaneRoomExtensions(const Fields& fields) {
+    // The same shape and bounds as the master wire's announcement.
+    return parseQuorvaneExtensions(fields);
+}
+
+bool hasExtension(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string buildQuorvanePasswordWanted() {
+    return std::string(kQuorvanePasswordWanted);
+}
+
+std::string buildQuorvanePasswordWrong() {
+    return std::string(kQuorvanePasswordWrong);
+}
+
+std::string buildQuorvanePasswordLocked(long long seconds) {
+    return joinFields({kQuorvanePasswordLocked, std::to_string(std::max(0LL, seconds))});
+}
+
+std::optional<long long> parseQuorvanePasswordLocked(const Fields& fields) {
+    const std::optional<std::size_t> seconds = parseCount(fields.at(1));
+    // A day is more than any host would make anybody wait.
+    if (!seconds || *seconds > 86400) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(*seconds);
+}
+
+std::string buildQuorvanePassword(std::string_view password) {
+    return joinFields({kQuorvanePassword, password.substr(0, kMaxRoomPasswordBytes)});
+}
+
+std::string parseQuorvanePassword(const Fields& fields) {
+    return fields.at(1).substr(0, kMaxRoomPasswordBytes);
+}
+
 bool isTeamName(std::string_view team) {
     return team.size() == 6 && team.substr(0, 5) == "Team " && team[5] >= '1' && team[5] <= '9';
 }

@@ -8,6 +8,7 @@
 #include "net/MasterMessages.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,23 @@ inline constexpr std::string_view kRoomSettingsUpdate = "RoomSettingsUpdate";
 inline constexpr std::string_view kUserRoomSettingsUpdate = "UserRoomSettingsUpdate";
 inline constexpr std::string_view kTimeToLaunchGame = "TimeToLaunchGame";
 inline constexpr std::string_view kPingPong = "PingPong";
+
+// Beyond the designed conversation: a member of ours names the room extensions it understands
+// right after "AddUserToList"; a host of ours answers in kind, and only then do the two speak the
+// extensions' lines. A peer that never announces gets exactly the designed lines.
+inline constexpr std::string_view kQuorvaneRoomExtensions = "QuorvaneRoomExtensions";
+// Extension names.
+inline constexpr std::string_view kPasswordExtension = "password";
+// Host to member: the room is private, the password is wanted; or the last one was wrong and
+// another is wanted; or this address gave too many wrong ones and is refused for a while (the
+// seconds it waits), after which the host closes the connection.
+inline constexpr std::string_view kQuorvanePasswordWanted = "QuorvanePasswordWanted";
+inline constexpr std::string_view kQuorvanePasswordWrong = "QuorvanePasswordWrong";
+inline constexpr std::string_view kQuorvanePasswordLocked = "QuorvanePasswordLocked";
+// Member to host: the password, as the player typed it.
+inline constexpr std::string_view kQuorvanePassword = "QuorvanePassword";
+// Room passwords are at most this long; a longer presented one is read cut, and so is wrong.
+inline constexpr std::size_t kMaxRoomPasswordBytes = 38;
 
 // Fields per member row of "UserRoomSettingsUpdate".
 inline constexpr std::size_t kMemberRowFields = 8;
@@ -113,6 +131,21 @@ GameTypeAnswer parseYourGameTypeIs(const Fields& fields);
 // number yields no rows. A member row is ready only when its icon reads as the number 0.
 std::vector<SettingsRow> parseRoomSettingsUpdate(const Fields& fields);
 std::vector<MemberRow> parseUserRoomSettingsUpdate(const Fields& fields);
+
+// Both ways: the room extensions a side understands. Read with the master wire's bounds: at most
+// kMaxExtensions names of at most kMaxExtensionNameBytes each.
+std::string buildQuorvaneRoomExtensions(const std::vector<std::string>& names);
+std::vector<std::string> parseQuorvaneRoomExtensions(const Fields& fields);
+bool hasExtension(const std::vector<std::string>& names, std::string_view name);
+
+std::string buildQuorvanePasswordWanted();
+std::string buildQuorvanePasswordWrong();
+std::string buildQuorvanePasswordLocked(long long seconds);
+// The seconds a refused address waits, or nothing when the field is not a small count.
+std::optional<long long> parseQuorvanePasswordLocked(const Fields& fields);
+std::string buildQuorvanePassword(std::string_view password);
+// At most kMaxRoomPasswordBytes of field 1.
+std::string parseQuorvanePassword(const Fields& fields);
 
 // "Team 1" to "Team 9", exactly: the only teams a member may choose.
 bool isTeamName(std::string_view team);

@@ -127,10 +127,27 @@ void RoomServer::dispatch(Connection& connection, LineKind kind, const std::stri
     const std::string& keyword = fields.keyword();
     const QString address = connection.address;
     const QString port = connection.port;
+    // A held introduction is settled by the next line: only a member of ours names its
+    // extensions there, anybody else is let in as the design lets everybody in.
+    if (connection.heldIntroduction && !connection.announced && kind != LineKind::Extensions) {
+        admitHeld(connection);
+        if (!connection.isMember()) {
+            return;
+        }
+    }
     if (kind == LineKind::GameType) {
         ServerSendGameType(address, port);
     } else if (kind == LineKind::Introduction) {
-        introduce(connection, net::parseAddUserToList(fields));
+        const net::MemberIntroduction member = net::parseAddUserToList(fields);
+        if (m_room.isPrivate) {
+            holdIntroduction(connection, member);
+        } else {
+            introduce(connection, member);
+        }
+    } else if (kind == LineKind::Extensions) {
+        announced(connection, fields);
+    } else if (kind == LineKind::Password) {
+        passwordPresented(connection, net::parseQuorvanePassword(fields));
     } else if (kind == LineKind::RemotePort) {
         SendToClientThatWantedRemotePort(address, port);
     } else if (kind == LineKind::Ready) {

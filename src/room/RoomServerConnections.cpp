@@ -50,6 +50,12 @@ std::optional<RoomServer::LineKind> RoomServer::kindOf(const std::string& keywor
     if (keyword == net::kTCPPing) {
         return LineKind::TcpPing;
     }
+    if (keyword == net::kQuorvaneRoomExtensions) {
+        return LineKind::Extensions;
+    }
+    if (keyword == net::kQuorvanePassword) {
+        return LineKind::Password;
+    }
     return std::nullopt;
 }
 
@@ -108,7 +114,8 @@ void RoomServer::admit(QTcpSocket* socket) {
         const quint64 showing = m_showing;
         timing::singleShot(m_limits.introductionWait, this, [this, id, showing] {
             Connection* silent = showing == m_showing ? find(id) : nullptr;
-            if (silent && silent->awaitingIntroduction()) {
+            // One asked for the password has the password wait instead.
+            if (silent && silent->awaitingIntroduction() && !silent->awaitingPassword) {
                 drop(*silent);
             }
         });
@@ -170,6 +177,12 @@ void RoomServer::enqueue(Connection& connection, std::string line) {
     if (!connection.introduced && !connection.introductionRead) {
         return;
     }
+    // Kept out of a private room, a member has nothing to say but its password; what it asks
+    // of the room (its port, the game type) waits until it is in.
+    if (connection.awaitingPassword && (*kind == LineKind::Chat || *kind == LineKind::Ready ||
+                                        *kind == LineKind::Team || *kind == LineKind::TcpPing)) {
+        return;
+    }
     if (*kind == LineKind::Chat) {
         // Counted per connection: players behind one router share an address, not a burst.
         if (connection.pending.size() >= m_limits.maxPendingLines ||
@@ -213,8 +226,17 @@ void RoomServer::processLines(quint64 id) {
     const quint64 showing = m_showing;
     while (connection && connection->isMember() && !connection->paused &&
            !connection->pending.empty()) {
-        const PendingLine pending = std::move(connection->pending.front());
-        connection->pending.pop_front();
+        auto next = connection->pending.begin();
+        if (connection->awaitingPassword) {
+            next = std::find_if(next, connection->pending.end(), [](const PendingLine& line) {
+                return line.kind == LineKind::Password;
+            });
+            if (next == connection->pending.end()) {
+                break;  // the rest waits until the member is in
+            }
+        }
+        const PendingLine pending = std::move(*next);
+        connection->pending.erase(next);
         dispatch(*connection, pending.kind, pending.line);
         // A handler's signal may have ended the room or this connection.
         connection = showing == m_showing ? find(id) : nullptr;
@@ -310,7 +332,9 @@ int RoomServer::writeWhere(const std::string& text,
 }
 
 int RoomServer::broadcast(const std::string& text) {
-    return writeWhere(text, [](const Connection&) { return true; });
+    // A member kept at a private room's door hears nothing of the room.
+    return writeWhere(text,
+                      [](const Connection& connection) { return !connection.awaitingPassword; });
 }
 
 int RoomServer::sendToAll(const QString& line) {

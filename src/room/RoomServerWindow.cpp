@@ -101,6 +101,8 @@ void RoomServerWindow::onShown() {
     room.announcedGameType = choices.announcedGameType;
     room.maxPlayers = choices.maxPlayers.toInt();
     room.settings = makeRoomSettings(kind, choices, m_members.rowCount());
+    room.isPrivate = choices.passwordEnabled;
+    room.password = choices.password.left(kPasswordMaxLength);
     m_server.open(room);  // shows the settings and starts the keep-alive timer
     m_recordDemo.setShown(kind == RoomKind::hDuke);
     if (kind == RoomKind::NBlood) {

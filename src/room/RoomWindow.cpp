@@ -118,6 +118,9 @@ void RoomWindow::onShown() {
     m_sourcePortName = m_joinTarget.sourcePort;
     m_pendingSettings.reset();
     m_pendingMembers.reset();
+    m_hostAnnounced = false;
+    m_hostExtensions.clear();
+    m_passwordBoxOpen = false;
 
     applyShownControls(m_joinTarget.sourcePort);
 
@@ -230,6 +233,8 @@ void RoomWindow::linkConnected() {
     appendBounded(m_roomLog, QString::fromLatin1(kConnectedLine));
     if (isLinkConnected()) {
         ClientSendUserInfo();
+        // Right behind the introduction, where a host of ours looks for it.
+        m_link->sendLine(text(net::buildQuorvaneRoomExtensions(extensions())));
         m_link->sendLine(text(net::buildClientRequestsRemotePort()));
     }
     if (m_context.setMainMenusEnabled) {
@@ -271,6 +276,9 @@ void RoomWindow::dispatch(const QString& line) {
         return;
     }
     applyPendingUpdates();
+    if (dispatchExtension(fields)) {
+        return;
+    }
 
     if (keyword == net::kYourGameTypeIs) {
         const net::GameTypeAnswer answer = net::parseYourGameTypeIs(fields);

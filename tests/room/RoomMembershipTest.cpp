@@ -195,5 +195,46 @@ TEST_F(RoomMembershipTest, AMemberFetchesTheRoomsMissingMapFromTheHost) {
         << hostMapLog.lines().join('\n').toStdString();
 }
 
+TEST_F(RoomMembershipTest, APrivateRoomAsksALinkJoinForItsPasswordAndLetsInOnlyTheRightOne) {
+    RoomServer::Room room;
+    room.hostNickname = "Duke";
+    room.sourcePortName = "hDuke";
+    room.settings = hDukeTeamRoom();
+    room.isPrivate = true;
+    room.password = "sesame";
+    m_server.open(room);
+    RoomWindow& window = m_member->roomWindow();
+    JoinTarget link{"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}};
+    link.fromLink = true;
+
+    // A wrong password, then the box cancelled: the member never gets in and leaves.
+    m_dialogs.queueText("guess");
+    window.openFor(link);
+    ASSERT_TRUE(waitUntil([&] { return !window.isShown(); }));
+    EXPECT_TRUE(window.roomLog().lines().contains("Wrong password"));
+    EXPECT_EQ(m_hostTable.rowCount(), 1);
+    ASSERT_EQ(m_dialogs.shown().size(), 2u);
+    EXPECT_EQ(m_dialogs.shown()[0].caption, "Room is Passworded");
+    EXPECT_EQ(m_dialogs.shown()[0].text, "Please Enter the Password?");
+    EXPECT_EQ(m_dialogs.shown()[1].text, "Wrong password. Please Enter the Password?");
+    QStringList logs = window.roomLog().lines() + window.rawLog().lines();
+
+    // The right one lets it in.
+    m_dialogs.clear();
+    m_dialogs.queueText("sesame");
+    window.openFor(link);
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 2; }));
+    EXPECT_EQ(m_hostTable.cell(1, membercol::kNicknames), "Alice");
+    ASSERT_TRUE(waitUntil([&] { return window.members().rowCount() == 2; }));
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+
+    // No log on either side ever shows a password.
+    logs += window.roomLog().lines() + window.rawLog().lines() + m_hostLog +
+            m_member->lobby().log().lines();
+    for (const QString& line : logs) {
+        EXPECT_FALSE(line.contains("sesame") || line.contains("guess")) << line.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::testing

@@ -1,0 +1,38 @@
+// The lines beyond the designed room conversation: built exactly, read within their bounds.
+#include "net/RoomMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::net {
+namespace {
+
+TEST(RoomExtensionsTest, AnnouncementsAndPasswordLinesAreBuiltAndReadWithinTheirBounds) {
+    EXPECT_EQ(buildQuorvaneRoomExtensions({"password", "x"}), "QuorvaneRoomExtensions~password~x");
+    const auto names = parseQuorvaneRoomExtensions(Fields::split(
+        "QuorvaneRoomExtensions~~password~" + std::string(kMaxExtensionNameBytes + 1, 'n')));
+    EXPECT_EQ(names, std::vector<std::string>{"password"});
+    EXPECT_TRUE(hasExtension(names, kPasswordExtension));
+    EXPECT_FALSE(hasExtension(names, "pass"));
+
+    EXPECT_EQ(buildQuorvanePasswordWanted(), "QuorvanePasswordWanted");
+    EXPECT_EQ(buildQuorvanePasswordWrong(), "QuorvanePasswordWrong");
+    EXPECT_EQ(buildQuorvanePasswordLocked(60), "QuorvanePasswordLocked~60");
+    EXPECT_EQ(parseQuorvanePasswordLocked(Fields::split("QuorvanePasswordLocked~60")), 60);
+    for (const char* bad :
+         {"QuorvanePasswordLocked", "QuorvanePasswordLocked~-1",
+          "QuorvanePasswordLocked~99999999999999999999", "QuorvanePasswordLocked~86401"}) {
+        EXPECT_FALSE(parseQuorvanePasswordLocked(Fields::split(bad)).has_value()) << bad;
+    }
+
+    // A password is never longer than a room's can be, either way.
+    EXPECT_EQ(buildQuorvanePassword("sesame"), "QuorvanePassword~sesame");
+    const std::string longPassword(100, 'p');
+    EXPECT_EQ(buildQuorvanePassword(longPassword).size(),
+              kQuorvanePassword.size() + 1 + kMaxRoomPasswordBytes);
+    EXPECT_EQ(parseQuorvanePassword(Fields::split("QuorvanePassword~" + longPassword)),
+              std::string(kMaxRoomPasswordBytes, 'p'));
+    EXPECT_EQ(parseQuorvanePassword(Fields::split("QuorvanePassword")), "");
+}
+
+}  // namespace
+}  // namespace quorvane::net
