@@ -76,6 +76,12 @@ void readLine(const std::string& line) {
         check(net::parseQuorvanePassword(
                   net::Fields::split(net::buildQuorvanePassword(password))) == password);
     }
+    for (std::size_t index = 1; index <= 2; ++index) {
+        const std::string text = net::parseEventText(fields, index);
+        check(text.size() <= net::kMaxEventTextBytes && text.find('~') == std::string::npos);
+        check(net::parseEventText(net::Fields::split(net::buildQuorvaneGameNotStarted(text, text)),
+                                  2) == text);
+    }
     if (const auto seconds = net::parseQuorvanePasswordLocked(fields)) {
         check(*seconds >= 0 && *seconds <= 86400);
     }

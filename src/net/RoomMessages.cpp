@@ -222,6 +222,47 @@ std::string parseQuorvanePassword(const Fields& fields) {
     return fields.at(1).substr(0, kMaxRoomPasswordBytes);
 }
 
+namespace {
+
+std::string eventText(std::string_view text) {
+    std::string kept(text.substr(0, kMaxEventTextBytes));
+    for (char& c : kept) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        } else if (c == kFieldSeparator) {
+            c = '-';
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string buildQuorvaneGameNotStarted(std::string_view reason) {
+    return joinFields({kQuorvaneGameNotStarted, eventText(reason)});
+}
+
+std::string buildQuorvaneGameNotStarted(std::string_view nickname, std::string_view reason) {
+    return joinFields({kQuorvaneGameNotStarted, eventText(nickname), eventText(reason)});
+}
+
+std::string buildQuorvanePressReady(std::string_view hostNickname) {
+    return joinFields({kQuorvanePressReady, eventText(hostNickname)});
+}
+
+std::string buildQuorvaneRoomClosed(std::string_view hostNickname) {
+    return joinFields({kQuorvaneRoomClosed, eventText(hostNickname)});
+}
+
+std::string buildQuorvaneLeaving() {
+    return std::string(kQuorvaneLeaving);
+}
+
+std::string parseEventText(const Fields& fields, std::size_t index) {
+    return eventText(fields.at(index));
+}
+
 bool isTeamName(std::string_view team) {
     return team.size() == 6 && team.substr(0, 5) == "Team " && team[5] >= '1' && team[5] <= '9';
 }

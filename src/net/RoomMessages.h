@@ -48,6 +48,17 @@ inline constexpr std::string_view kQuorvanePasswordWrong = "QuorvanePasswordWron
 inline constexpr std::string_view kQuorvanePasswordLocked = "QuorvanePasswordLocked";
 // Member to host: the password, as the player typed it.
 inline constexpr std::string_view kQuorvanePassword = "QuorvanePassword";
+// The room says what happened: a member's game that could not start (member to host with its
+// reason; host to member with the member's nickname and reason), a launch refused while a member
+// is not ready (host to that member, with the host's nickname), a room its host closed (host to
+// member, with the host's nickname) and a member leaving on purpose (member to host).
+inline constexpr std::string_view kEventsExtension = "events";
+inline constexpr std::string_view kQuorvaneGameNotStarted = "QuorvaneGameNotStarted";
+inline constexpr std::string_view kQuorvanePressReady = "QuorvanePressReady";
+inline constexpr std::string_view kQuorvaneRoomClosed = "QuorvaneRoomClosed";
+inline constexpr std::string_view kQuorvaneLeaving = "QuorvaneLeaving";
+// Longest nickname or reason these lines carry; control characters go out as "?" and "~" as "-".
+inline constexpr std::size_t kMaxEventTextBytes = 200;
 // Room passwords are at most this long; a longer presented one is read cut, and so is wrong.
 inline constexpr std::size_t kMaxRoomPasswordBytes = 38;
 
@@ -146,6 +157,16 @@ std::optional<long long> parseQuorvanePasswordLocked(const Fields& fields);
 std::string buildQuorvanePassword(std::string_view password);
 // At most kMaxRoomPasswordBytes of field 1.
 std::string parseQuorvanePassword(const Fields& fields);
+
+// What the room says happened, bounded and kept to one field each way.
+std::string buildQuorvaneGameNotStarted(std::string_view reason);
+std::string buildQuorvaneGameNotStarted(std::string_view nickname, std::string_view reason);
+std::string buildQuorvanePressReady(std::string_view hostNickname);
+std::string buildQuorvaneRoomClosed(std::string_view hostNickname);
+std::string buildQuorvaneLeaving();
+// Field `index`, at most kMaxEventTextBytes of it: the reason a member sends (1), or the
+// nickname (1) and reason (2) a host sends.
+std::string parseEventText(const Fields& fields, std::size_t index);
 
 // "Team 1" to "Team 9", exactly: the only teams a member may choose.
 bool isTeamName(std::string_view team);

@@ -91,8 +91,14 @@ void RoomServer::close() {
     m_listingRefresh.stop();
     m_server.close();
     for (const auto& connection : m_connections) {
-        if (connection->socket) {
-            connection->socket->disconnect(this);
+        if (!connection->socket) {
+            continue;
+        }
+        connection->socket->disconnect(this);
+        if (connection->isMember() && connection->introduced &&
+            connection->speaks(net::kEventsExtension)) {
+            sayRoomClosed(connection->socket);
+        } else {
             connection->socket->abort();
             connection->socket->deleteLater();
         }
@@ -148,6 +154,8 @@ void RoomServer::dispatch(Connection& connection, LineKind kind, const std::stri
         announced(connection, fields);
     } else if (kind == LineKind::Password) {
         passwordPresented(connection, net::parseQuorvanePassword(fields));
+    } else if (kind == LineKind::GameNotStarted) {
+        gameNotStarted(connection, net::parseEventText(fields, 1));
     } else if (kind == LineKind::RemotePort) {
         SendToClientThatWantedRemotePort(address, port);
     } else if (kind == LineKind::Ready) {
@@ -401,14 +409,16 @@ void RoomServer::ServerRoomSendUserListToAllClients() {
     });
 }
 
-void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port) {
+void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port,
+                                              bool onPurpose) {
     QStringList leaving;
     for (const int row : m_members.memberRows(address, port)) {
         leaving.append(m_members.cell(row, membercol::kNicknames));
     }
     m_members.removeMember(address, port);
     for (const QString& nickname : leaving) {
-        Q_EMIT logLine(nickname + QStringLiteral(" left the room."));
+        Q_EMIT logLine(nickname + (onPurpose ? QStringLiteral(" left the room.")
+                                             : QStringLiteral(" lost the connection.")));
     }
 }
 

@@ -127,6 +127,7 @@ class RoomServer : public QObject, public RoomServerLink {
 
     // Arms the one-shot listing refresh; arming it while it runs does not restart it.
     void armListingRefresh() override;
+    void askNotReadyToPressReady() override;
 
     // Sends one line to every member, or to the members whose remote port is the one given
     // (the launch and the TCP probes). Returns how many connections it was written to.
@@ -160,7 +161,9 @@ class RoomServer : public QObject, public RoomServerLink {
         ChatTooFast,
         TcpPing,
         Extensions,
-        Password
+        Password,
+        GameNotStarted,
+        Leaving
     };
     struct PasswordTries {
         int wrong = 0;
@@ -189,6 +192,12 @@ class RoomServer : public QObject, public RoomServerLink {
     long long lockedSeconds(const QString& address);
     void countWrongPassword(const QString& address);
     void refuse(Connection& connection, long long seconds);
+    void gameNotStarted(Connection& connection, const std::string& reason);
+    // Writes a line to the members of ours that speak the extension, where `to` says so.
+    void writeToSpeakers(std::string_view extension, const std::string& text,
+                         const std::function<bool(const Connection&)>& to);
+    // A member of ours hears why the room ends; its connection closes once the line is out.
+    void sayRoomClosed(QTcpSocket* socket);
     void armLaterReady(Connection& connection);
     // Sends the settings to every member once the current turn of the event loop is over; any
     // number of calls meanwhile give one line.
@@ -214,7 +223,9 @@ class RoomServer : public QObject, public RoomServerLink {
     void ClientSentTeamSelection(const QString& address, const QString& port, const QString& team);
     void ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat);
     void tellChatTooFast(Connection& connection);
-    void ServerRemoveDisconnectedUser(const QString& address, const QString& port);
+    // onPurpose: the member said it was leaving, or closed its connection as a member that
+    // cannot say so does; otherwise the connection was lost.
+    void ServerRemoveDisconnectedUser(const QString& address, const QString& port, bool onPurpose);
     void listingRefresh();
 
     MemberTable& m_members;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -50,6 +51,12 @@ struct RoomServer::Connection {
     std::optional<net::MemberIntroduction> heldIntroduction;
     bool awaitingPassword = false;  // only its password is read until it is let in
     bool refused = false;           // told it may not try now; closing
+    bool leaving = false;           // said it leaves on purpose
+    bool lost = false;              // its connection failed (not closed by the member)
+
+    bool speaks(std::string_view extension) const {
+        return announced && net::hasExtension(extensions, extension);
+    }
 
     bool awaitingIntroduction() const { return !introduced && !toldFull && !dropping && !refused; }
     // Holds a place in the room: the host counts it when deciding whether the room is full.

@@ -56,6 +56,12 @@ std::optional<RoomServer::LineKind> RoomServer::kindOf(const std::string& keywor
     if (keyword == net::kQuorvanePassword) {
         return LineKind::Password;
     }
+    if (keyword == net::kQuorvaneGameNotStarted) {
+        return LineKind::GameNotStarted;
+    }
+    if (keyword == net::kQuorvaneLeaving) {
+        return LineKind::Leaving;
+    }
     return std::nullopt;
 }
 
@@ -95,6 +101,14 @@ void RoomServer::admit(QTcpSocket* socket) {
             readLines(*found);
         }
     });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, id](QAbstractSocket::SocketError error) {
+                // The member closing its end is a departure; anything else is a connection lost.
+                Connection* found = find(id);
+                if (found && error != QAbstractSocket::RemoteHostClosedError) {
+                    found->lost = true;
+                }
+            });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, id](qint64 bytes) {
         if (Connection* found = find(id)) {
             found->sent += bytes;
@@ -164,6 +178,11 @@ void RoomServer::readLines(Connection& connection) {
 void RoomServer::enqueue(Connection& connection, std::string line) {
     const std::optional<LineKind> kind = kindOf(net::Fields::split(line).keyword());
     if (!kind) {
+        return;
+    }
+    // Taken at once: the connection's close may well be handled before its queued lines.
+    if (*kind == LineKind::Leaving) {
+        connection.leaving = connection.announced;
         return;
     }
     // Until it has introduced itself a connection can do nothing else; once is enough.
@@ -249,8 +268,14 @@ void RoomServer::departed(quint64 id) {
     if (at == m_connections.end()) {
         return;
     }
+    if ((*at)->socket && (*at)->socket->bytesAvailable() > 0) {
+        readLines(**at);  // a goodbye that came with the close
+    }
     const QString address = (*at)->address;
     const QString port = (*at)->port;
+    // A member of ours says goodbye first; one that cannot is taken at its closing.
+    const bool onPurpose =
+        (*at)->leaving || (!(*at)->announced && !(*at)->lost && !(*at)->dropping);
     if ((*at)->socket) {
         (*at)->socket->deleteLater();
     }
@@ -259,7 +284,7 @@ void RoomServer::departed(quint64 id) {
         return;
     }
     armListingRefresh();
-    ServerRemoveDisconnectedUser(address, port);
+    ServerRemoveDisconnectedUser(address, port, onPurpose);
     ServerRoomSendUserListToAllClients();
     settingsSoon();
 }

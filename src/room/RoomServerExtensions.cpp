@@ -1,11 +1,14 @@
 // The room server's lines beyond the designed conversation, spoken only with members of ours
-// that named their extensions: the private room's password, checked here at the door.
+// that named their extensions: the private room's password, checked here at the door, and what
+// happened in the room (a game that could not start, a launch waiting for Ready, the end).
 #include "room/RoomServer.h"
 
 #include "core/Timing.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
 #include "room/RoomServerConnection.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +38,7 @@ bool samePassword(std::string_view presented, std::string_view password) {
 }  // namespace
 
 std::vector<std::string> RoomServer::extensions() {
-    return {std::string(net::kPasswordExtension)};
+    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension)};
 }
 
 void RoomServer::announced(Connection& connection, const net::Fields& fields) {
@@ -167,6 +170,60 @@ void RoomServer::refuse(Connection& connection, long long seconds) {
     if (connection.socket) {
         connection.socket->disconnectFromHost();
     }
+}
+
+void RoomServer::writeToSpeakers(std::string_view extension, const std::string& text,
+                                 const std::function<bool(const Connection&)>& to) {
+    writeWhere(text, [&](const Connection& connection) {
+        return connection.introduced && connection.speaks(extension) && to(connection);
+    });
+}
+
+void RoomServer::gameNotStarted(Connection& connection, const std::string& reason) {
+    // Said to the whole room, so it counts as chat against the member's rate.
+    if (!connection.introduced || !connection.speaks(net::kEventsExtension) ||
+        !connection.chatLimit.take(std::chrono::steady_clock::now(), m_limits.chatRate,
+                                   m_limits.chatBurst)) {
+        return;
+    }
+    const QVector<int> rows = m_members.memberRows(connection.address, connection.port);
+    if (rows.isEmpty()) {
+        return;
+    }
+    const QString nickname = m_members.cell(rows.first(), membercol::kNicknames);
+    Q_EMIT logLine(nickname + QStringLiteral("'s game could not start: ") +
+                   roomwire::fromWire(reason));
+    const quint64 id = connection.id;
+    writeToSpeakers(net::kEventsExtension,
+                    net::buildQuorvaneGameNotStarted(toWire(nickname), reason),
+                    [id](const Connection& other) { return other.id != id; });
+}
+
+void RoomServer::askNotReadyToPressReady() {
+    const std::string line = net::buildQuorvanePressReady(toWire(m_room.hostNickname));
+    writeToSpeakers(net::kEventsExtension, line, [this](const Connection& connection) {
+        for (const int row : m_members.memberRows(connection.address, connection.port)) {
+            if (m_members.image(row) == MemberTable::kNotReadyIcon) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+void RoomServer::sayRoomClosed(QTcpSocket* socket) {
+    const std::optional<std::string> encoded =
+        net::encodeLineChecked(net::buildQuorvaneRoomClosed(toWire(m_room.hostNickname)));
+    if (encoded) {
+        socket->write(encoded->data(), static_cast<qint64>(encoded->size()));
+    }
+    // Closed once the line is out; a member that does not take it is cut off soon anyway.
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    QTimer::singleShot(timing::scaled(timing::kCloseDelay), socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
 }
 
 }  // namespace quorvane

@@ -152,7 +152,12 @@ void RoomWindow::onClosed() {
     if (m_link) {
         RoomLink* link = m_link;
         m_link = nullptr;
-        link->close();
+        // A host of ours then logs a departure, not a lost connection.
+        const bool sayGoodbye = link->isConnected() && hostSpeaks(net::kEventsExtension);
+        if (sayGoodbye) {
+            link->sendLine(text(net::buildQuorvaneLeaving()));
+        }
+        link->close(sayGoodbye);
         link->disconnect(this);
         link->deleteLater();
     }

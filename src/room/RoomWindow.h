@@ -50,6 +50,9 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     static constexpr const char* kPasswordLocked =
         "Too many wrong passwords were given for this room from your address; the host lets you "
         "try again in %1 seconds.";
+    static constexpr const char* kGameNotStarted = "%1's game could not start: %2";
+    static constexpr const char* kPressReady = "%1 wants to start: press Ready";
+    static constexpr const char* kRoomClosed = "%1 closed the room.";
     // A room holds at most 16 people; an hDuke room has the most settings rows.
     static constexpr int kMaxMemberRows = 16;
     static constexpr int kMaxSettingsRows = 17;
@@ -104,6 +107,7 @@ class RoomWindow : public WindowLogic, public MemberRoom {
 
     // Set by the member launch while its game runs: settings updates pass over meanwhile.
     void setMemberGameRunning(bool running) override { m_memberGameRunning = running; }
+    void gameCouldNotStart(const QString& reason) override;
     bool MemberGameRunning() const { return m_memberGameRunning; }
 
     // User actions.
@@ -146,6 +150,7 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     // Returns false for a line that is none of them.
     bool dispatchExtension(const net::Fields& fields);
     bool hostSpeaks(std::string_view extension) const;
+    bool dispatchEvent(const net::Fields& fields);
     void presentPassword(bool wrong);
     void sendPassword(const QString& password);
 

@@ -1,5 +1,6 @@
 // The member's lines beyond the designed conversation, spoken only with a host that named its
-// extensions: the private room's password, given when the host asks for it.
+// extensions: the private room's password, given when the host asks for it, and what happened
+// in the room.
 #include "room/RoomWindow.h"
 
 #include "core/ProgramTitle.h"
@@ -9,7 +10,7 @@
 namespace quorvane {
 
 std::vector<std::string> RoomWindow::extensions() {
-    return {std::string(net::kPasswordExtension)};
+    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension)};
 }
 
 bool RoomWindow::hostSpeaks(std::string_view extension) const {
@@ -23,6 +24,9 @@ bool RoomWindow::dispatchExtension(const net::Fields& fields) {
             m_hostAnnounced = true;
             m_hostExtensions = net::parseQuorvaneRoomExtensions(fields);
         }
+        return true;
+    }
+    if (hostSpeaks(net::kEventsExtension) && dispatchEvent(fields)) {
         return true;
     }
     if (!hostSpeaks(net::kPasswordExtension)) {
@@ -82,6 +86,35 @@ void RoomWindow::sendPassword(const QString& password) {
     if (isLinkConnected()) {
         m_link->sendLine(
             QString::fromStdString(net::buildQuorvanePassword(password.toStdString())));
+    }
+}
+
+bool RoomWindow::dispatchEvent(const net::Fields& fields) {
+    const std::string& keyword = fields.keyword();
+    const QString first = QString::fromStdString(net::parseEventText(fields, 1));
+    if (keyword == net::kQuorvaneGameNotStarted) {
+        appendBounded(m_roomLog,
+                      QString::fromLatin1(kGameNotStarted)
+                          .arg(first, QString::fromStdString(net::parseEventText(fields, 2))));
+    } else if (keyword == net::kQuorvanePressReady) {
+        appendBounded(m_roomLog, QString::fromLatin1(kPressReady).arg(first));
+    } else if (keyword == net::kQuorvaneRoomClosed) {
+        // Said in place of the lost-connection box that would follow the closing.
+        m_connectionWatch.stop();
+        close();
+        m_context.dialogs.showMessage(QString::fromLatin1(kProgramTitle),
+                                      QString::fromLatin1(kRoomClosed).arg(first),
+                                      Dialogs::Icon::Information);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void RoomWindow::gameCouldNotStart(const QString& reason) {
+    if (isLinkConnected() && hostSpeaks(net::kEventsExtension)) {
+        m_link->sendLine(
+            QString::fromStdString(net::buildQuorvaneGameNotStarted(reason.toStdString())));
     }
 }
 

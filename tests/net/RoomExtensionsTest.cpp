@@ -34,5 +34,26 @@ TEST(RoomExtensionsTest, AnnouncementsAndPasswordLinesAreBuiltAndReadWithinTheir
     EXPECT_EQ(parseQuorvanePassword(Fields::split("QuorvanePassword")), "");
 }
 
+TEST(RoomExtensionsTest, WhatHappenedTravelsAsOneBoundedFieldEach) {
+    EXPECT_EQ(buildQuorvaneGameNotStarted("wine is needed"),
+              "QuorvaneGameNotStarted~wine is needed");
+    EXPECT_EQ(buildQuorvaneGameNotStarted("Kestrel", "no game"),
+              "QuorvaneGameNotStarted~Kestrel~no game");
+    EXPECT_EQ(buildQuorvanePressReady("Oriole"), "QuorvanePressReady~Oriole");
+    EXPECT_EQ(buildQuorvaneRoomClosed("Oriole"), "QuorvaneRoomClosed~Oriole");
+    EXPECT_EQ(buildQuorvaneLeaving(), "QuorvaneLeaving");
+
+    // A "~" cannot shift the fields, a control character cannot upset a log, and a long text
+    // is cut, both when built and when read.
+    EXPECT_EQ(buildQuorvaneGameNotStarted("a~b\r\nc\x1b"), "QuorvaneGameNotStarted~a-b??c?");
+    const std::string longText(1000, 'r');
+    EXPECT_EQ(buildQuorvaneGameNotStarted(longText),
+              "QuorvaneGameNotStarted~" + std::string(kMaxEventTextBytes, 'r'));
+    const Fields fields = Fields::split("QuorvaneGameNotStarted~Kestrel~" + longText + "\x7f");
+    EXPECT_EQ(parseEventText(fields, 1), "Kestrel");
+    EXPECT_EQ(parseEventText(fields, 2), std::string(kMaxEventTextBytes, 'r'));
+    EXPECT_EQ(parseEventText(fields, 3), "");
+}
+
 }  // namespace
 }  // namespace quorvane::net

@@ -4,6 +4,7 @@
 #include "core/Timing.h"
 #include "elements/MessageLog.h"
 #include "fakes/ScriptedDialogs.h"
+#include "fakes/ScriptedRoomMember.h"
 #include "maptransfer/MapFileServer.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <memory>
@@ -234,6 +236,87 @@ TEST_F(RoomMembershipTest, APrivateRoomAsksALinkJoinForItsPasswordAndLetsInOnlyT
     for (const QString& line : logs) {
         EXPECT_FALSE(line.contains("sesame") || line.contains("guess")) << line.toStdString();
     }
+}
+
+// A scripted member on loopback, of ours when it announces, or speaking only the designed lines.
+std::unique_ptr<ScriptedRoomMember> scriptedMember(quint16 port, const QString& nickname,
+                                                   bool ofOurs) {
+    QStringList first{
+        QStringLiteral("AddUserToList~%1~Linux 64 bit ~10.0.0.3~23513").arg(nickname)};
+    if (ofOurs) {
+        first.append("QuorvaneRoomExtensions~password~events");
+    }
+    first.append("ClientRequestsRemotePort");
+    auto member = std::make_unique<ScriptedRoomMember>();
+    EXPECT_TRUE(member->connectTo(port, first));
+    return member;
+}
+
+QStringList extensionLines(const ScriptedRoomMember& member) {
+    return member.lines().filter(QRegularExpression("^Quorvane"));
+}
+
+TEST_F(RoomMembershipTest, TheRoomSaysWhatHappenedToTheMembersOfOursAndOnlyToThem) {
+    RoomWindow& room = m_member->roomWindow();
+    room.openFor({"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}});
+    auto bob = scriptedMember(m_server.port(), "Bob", true);
+    auto carol = scriptedMember(m_server.port(), "Carol", true);
+    auto dan = scriptedMember(m_server.port(), "Dan", false);
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return room.hostAnnounced(); }));
+
+    // Alice's game could not start: the host's log and the others of ours hear why.
+    room.gameCouldNotStart("Error starting hDuke!");
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_hostLog.contains("Alice's game could not start: Error starting hDuke!"); }));
+    ASSERT_TRUE(bob->waitFor([&] {
+        return bob->lines().contains("QuorvaneGameNotStarted~Alice~Error starting hDuke!");
+    }));
+
+    // A refused launch asks those of ours who are not ready to press Ready.
+    bob->send("ClientSentReadyMessage");
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row = 1; row < m_hostTable.rowCount(); ++row) {
+            if (m_hostTable.cell(row, membercol::kNicknames) == "Bob") {
+                return m_hostTable.image(row) == MemberTable::kReadyIcon;
+            }
+        }
+        return false;
+    }));
+    m_server.askNotReadyToPressReady();
+    ASSERT_TRUE(waitUntil(
+        [&] { return room.roomLog().lines().contains("Duke wants to start: press Ready"); }));
+    ASSERT_TRUE(carol->waitFor([&] { return carol->lines().contains("QuorvanePressReady~Duke"); }));
+    EXPECT_TRUE(bob->linesOf("QuorvanePressReady").isEmpty());
+
+    // Leaving on purpose or losing the connection, each as it happened; a member that cannot
+    // say goodbye is taken to leave when it closes.
+    carol->close();
+    dan->close();
+    bob->send("QuorvaneLeaving");
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 3; }));
+    bob->close();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 2; }));
+    for (const char* line :
+         {"Carol lost the connection.", "Dan left the room.", "Bob left the room."}) {
+        EXPECT_TRUE(m_hostLog.contains(line)) << line;
+    }
+    EXPECT_EQ(extensionLines(*dan), QStringList{});
+
+    // The host closes the room: Alice is told so, not that the connection was lost.
+    m_server.close();
+    ASSERT_TRUE(waitUntil([&] { return !room.isShown(); }));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kConnectionWatch) * 2));
+    EXPECT_EQ(m_dialogs.texts(), QStringList{"Duke closed the room."});
+}
+
+TEST_F(RoomMembershipTest, AMemberOfOursLeavingIsLoggedAsLeaving) {
+    RoomWindow& room = m_member->roomWindow();
+    room.openFor({"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}});
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 2 && room.hostAnnounced(); }));
+    room.close();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 1; }));
+    EXPECT_TRUE(m_hostLog.contains("Alice left the room.")) << m_hostLog.join('\n').toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // receives, in order, at the test time scale.
 #include "core/Timing.h"
 #include "fakes/ScriptedRoomMember.h"
+#include "net/RoomMessages.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
 #include "support/TestSupport.h"
@@ -640,8 +641,9 @@ TEST_F(RoomServerTest, APrivateRoomLetsAMemberOfOursInOnlyWithThePasswordAndLock
     auto guesser = knockAtPrivateRoom(m_server.port(), QStringLiteral("Mallory"));
     ASSERT_TRUE(askedForPassword(*guesser));
     // The settings every connection gets at once, as designed; then the door.
-    EXPECT_EQ(guesser->lines(), (QStringList{settingsLine(QStringLiteral("1/8")),
-                                             QStringLiteral("QuorvaneRoomExtensions~password"),
+    const QString hostExtensions =
+        QString::fromStdString(net::buildQuorvaneRoomExtensions(RoomServer::extensions()));
+    EXPECT_EQ(guesser->lines(), (QStringList{settingsLine(QStringLiteral("1/8")), hostExtensions,
                                              QStringLiteral("QuorvanePasswordWanted")}));
     // Kept at the door, it hears nothing of the room.
     auto inside = connectMember(QStringLiteral("Ann"));
@@ -671,8 +673,7 @@ TEST_F(RoomServerTest, APrivateRoomLetsAMemberOfOursInOnlyWithThePasswordAndLock
     auto locked = knockAtPrivateRoom(m_server.port(), QStringLiteral("Mallory"));
     locked->send(QStringLiteral("QuorvanePassword~sesame"));
     ASSERT_TRUE(locked->waitForClosed());
-    EXPECT_EQ(locked->lines(), (QStringList{settingsLine(QStringLiteral("1/8")),
-                                            QStringLiteral("QuorvaneRoomExtensions~password"),
+    EXPECT_EQ(locked->lines(), (QStringList{settingsLine(QStringLiteral("1/8")), hostExtensions,
                                             QStringLiteral("QuorvanePasswordLocked~2")}));
     EXPECT_EQ(m_members.rowCount(), 1);
 
