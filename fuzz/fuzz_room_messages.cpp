@@ -82,6 +82,12 @@ void readLine(const std::string& line) {
         check(net::parseEventText(net::Fields::split(net::buildQuorvaneGameNotStarted(text, text)),
                                   2) == text);
     }
+    if (const auto map = net::parseQuorvaneRoomMap(fields)) {
+        check(map->size <= net::kMaxAnnouncedMapBytes && map->sha256.size() == 64 &&
+              !map->name.empty() && map->name.size() <= net::kMaxAnnouncedMapNameBytes);
+        check(net::parseQuorvaneRoomMap(net::Fields::split(net::buildQuorvaneRoomMap(*map))) ==
+              map);
+    }
     if (const auto seconds = net::parseQuorvanePasswordLocked(fields)) {
         check(*seconds >= 0 && *seconds <= 86400);
     }

@@ -18,6 +18,8 @@ struct JoinTarget {
     // A web link or a typed address: no list row vouched for the room, so the room window may
     // ask the player for a password the host wants.
     bool fromLink = false;
+    // A map the join downloaded from the map repository website for this room.
+    QString downloadedMapPath = {};
 };
 
 }  // namespace quorvane

@@ -90,6 +90,7 @@ void RoomJoin::doubleClickRoom(int row) {
     join.isPrivate = rooms.image(row) == kPadlockImage;
     m_target.passwordGiven = join.isPrivate;
     m_target.fromLink = false;
+    m_target.downloadedMapPath.clear();
     join.game = rooms.cell(row, kGameColumn);
     join.map = rooms.cell(row, kMapColumn);
     if (!join.isPrivate) {
@@ -229,6 +230,7 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
             disconnect(m_downloadFinished);
             m_elements.fileTransfers.reset();
             if (ok) {
+                m_target.downloadedMapPath = target;
                 m_elements.log.append(
                     QStringLiteral("Recieved ") + target + QStringLiteral(" of ") +
                     QString::number(QFileInfo(target).size()) + QStringLiteral(" bytes."));
@@ -280,6 +282,7 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
     m_target.roomPort = roomPort;
     m_target.fromLink = true;
     m_target.passwordGiven = false;
+    m_target.downloadedMapPath.clear();
     const Table& rooms = m_elements.rooms;
     for (int row = 0; row < rooms.rowCount(); ++row) {
         if (rooms.cell(row, kIpColumn) != hostAddress ||

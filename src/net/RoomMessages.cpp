@@ -263,6 +263,24 @@ std::string parseEventText(const Fields& fields, std::size_t index) {
     return eventText(fields.at(index));
 }
 
+std::string buildQuorvaneRoomMap(const RoomMapAnnouncement& map) {
+    return joinFields({kQuorvaneRoomMap, map.name, std::to_string(map.size), map.sha256});
+}
+
+std::optional<RoomMapAnnouncement> parseQuorvaneRoomMap(const Fields& fields) {
+    const std::string& name = fields.at(1);
+    const std::optional<std::size_t> size = parseCount(fields.at(2));
+    const std::string& sha256 = fields.at(3);
+    const bool hex = sha256.size() == 64 && std::all_of(sha256.begin(), sha256.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                     });
+    if (name.empty() || name.size() > kMaxAnnouncedMapNameBytes || !size ||
+        *size > kMaxAnnouncedMapBytes || !hex) {
+        return std::nullopt;
+    }
+    return RoomMapAnnouncement{name, *size, sha256};
+}
+
 bool isTeamName(std::string_view team) {
     return team.size() == 6 && team.substr(0, 5) == "Team " && team[5] >= '1' && team[5] <= '9';
 }

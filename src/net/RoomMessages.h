@@ -59,6 +59,12 @@ inline constexpr std::string_view kQuorvaneRoomClosed = "QuorvaneRoomClosed";
 inline constexpr std::string_view kQuorvaneLeaving = "QuorvaneLeaving";
 // Longest nickname or reason these lines carry; control characters go out as "?" and "~" as "-".
 inline constexpr std::size_t kMaxEventTextBytes = 200;
+// Everyone plays the same map: the host names its room map's size and SHA-256 after its
+// settings, so a member can tell its own copy, or a fetched one, from the host's.
+inline constexpr std::string_view kMapHashExtension = "maphash";
+inline constexpr std::string_view kQuorvaneRoomMap = "QuorvaneRoomMap";
+inline constexpr std::size_t kMaxAnnouncedMapBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxAnnouncedMapNameBytes = 255;
 // Room passwords are at most this long; a longer presented one is read cut, and so is wrong.
 inline constexpr std::size_t kMaxRoomPasswordBytes = 38;
 
@@ -68,6 +74,15 @@ inline constexpr std::size_t kMemberRowFields = 8;
 // The ready icon as it travels: "0" ready, "1" not ready.
 inline constexpr std::string_view kReadyIconText = "0";
 inline constexpr std::string_view kNotReadyIconText = "1";
+
+// "QuorvaneRoomMap": the map's file name, its size in bytes and its SHA-256 in lower-case hex.
+struct RoomMapAnnouncement {
+    std::string name;
+    std::size_t size = 0;
+    std::string sha256;
+
+    bool operator==(const RoomMapAnnouncement&) const = default;
+};
 
 // What a member says about itself in "AddUserToList".
 struct MemberIntroduction {
@@ -167,6 +182,11 @@ std::string buildQuorvaneLeaving();
 // Field `index`, at most kMaxEventTextBytes of it: the reason a member sends (1), or the
 // nickname (1) and reason (2) a host sends.
 std::string parseEventText(const Fields& fields, std::size_t index);
+
+std::string buildQuorvaneRoomMap(const RoomMapAnnouncement& map);
+// Nothing unless the name is 1 to kMaxAnnouncedMapNameBytes long, the size a count of at most
+// kMaxAnnouncedMapBytes and the hash 64 lower-case hex digits.
+std::optional<RoomMapAnnouncement> parseQuorvaneRoomMap(const Fields& fields);
 
 // "Team 1" to "Team 9", exactly: the only teams a member may choose.
 bool isTeamName(std::string_view team);

@@ -76,6 +76,7 @@ void RoomServer::open(const Room& room) {
     m_userListPending = false;
     m_settingsPending = false;
     m_room = room;
+    m_roomMap.reset();
     if (m_room.settings.size() > roomrow::kPlayers) {
         m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
     }
@@ -388,6 +389,7 @@ void RoomServer::ServerRoomSendSettingsToAllClients() {
         rows.push_back({toWire(row.caption), toWire(row.value)});
     }
     broadcast(net::buildRoomSettingsUpdate(rows).line);
+    sendRoomMap();
 }
 
 void RoomServer::ServerRoomSendUserListToAllClients() {

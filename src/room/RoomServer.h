@@ -128,6 +128,9 @@ class RoomServer : public QObject, public RoomServerLink {
     // Arms the one-shot listing refresh; arming it while it runs does not restart it.
     void armListingRefresh() override;
     void askNotReadyToPressReady() override;
+    // The room map's size and SHA-256, once hashed (nothing for a map that comes with the game):
+    // said to the members of ours now and after every settings update.
+    void setRoomMap(std::optional<net::RoomMapAnnouncement> map);
 
     // Sends one line to every member, or to the members whose remote port is the one given
     // (the launch and the TCP probes). Returns how many connections it was written to.
@@ -198,6 +201,7 @@ class RoomServer : public QObject, public RoomServerLink {
                          const std::function<bool(const Connection&)>& to);
     // A member of ours hears why the room ends; its connection closes once the line is out.
     void sayRoomClosed(QTcpSocket* socket);
+    void sendRoomMap();
     void armLaterReady(Connection& connection);
     // Sends the settings to every member once the current turn of the event loop is over; any
     // number of calls meanwhile give one line.
@@ -236,7 +240,8 @@ class RoomServer : public QObject, public RoomServerLink {
     QTimer m_keepAlive;
     QTimer m_listingRefresh;
     quint64 m_nextConnectionId = 1;
-    QHash<QString, PasswordTries> m_passwordTries;  // by address, across the room's showings
+    QHash<QString, PasswordTries> m_passwordTries;
+    std::optional<net::RoomMapAnnouncement> m_roomMap;  // by address, across the room's showings
     bool m_userListPending = false;
     bool m_settingsPending = false;
     bool m_chatHintGiven = false;  // the host has been told once how the wire changes chat

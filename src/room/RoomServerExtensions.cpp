@@ -38,7 +38,8 @@ bool samePassword(std::string_view presented, std::string_view password) {
 }  // namespace
 
 std::vector<std::string> RoomServer::extensions() {
-    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension)};
+    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension),
+            std::string(net::kMapHashExtension)};
 }
 
 void RoomServer::announced(Connection& connection, const net::Fields& fields) {
@@ -54,6 +55,10 @@ void RoomServer::announced(Connection& connection, const net::Fields& fields) {
     }
     if (connection.heldIntroduction) {
         askPassword(connection);
+    } else if (m_roomMap && connection.speaks(net::kMapHashExtension)) {
+        if (const auto encoded = net::encodeLineChecked(net::buildQuorvaneRoomMap(*m_roomMap))) {
+            write(connection, *encoded);
+        }
     }
 }
 
@@ -224,6 +229,18 @@ void RoomServer::sayRoomClosed(QTcpSocket* socket) {
         socket->abort();
         socket->deleteLater();
     });
+}
+
+void RoomServer::setRoomMap(std::optional<net::RoomMapAnnouncement> map) {
+    m_roomMap = std::move(map);
+    sendRoomMap();
+}
+
+void RoomServer::sendRoomMap() {
+    if (m_roomMap) {
+        writeToSpeakers(net::kMapHashExtension, net::buildQuorvaneRoomMap(*m_roomMap),
+                        [](const Connection&) { return true; });
+    }
 }
 
 }  // namespace quorvane

@@ -15,6 +15,7 @@
 #include "launch/MemberRoom.h"
 #include "lobby/JoinTarget.h"
 #include "net/Fields.h"
+#include "room/MapAgreement.h"
 #include "room/MemberRoomPings.h"
 #include "room/RoomLink.h"
 #include "roomdata/MemberTable.h"
@@ -53,6 +54,8 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     static constexpr const char* kGameNotStarted = "%1's game could not start: %2";
     static constexpr const char* kPressReady = "%1 wants to start: press Ready";
     static constexpr const char* kRoomClosed = "%1 closed the room.";
+    static constexpr const char* kMapDiffers =
+        "Nothing is launched: this room's map does not match the host's.";
     // A room holds at most 16 people; an hDuke room has the most settings rows.
     static constexpr int kMaxMemberRows = 16;
     static constexpr int kMaxSettingsRows = 17;
@@ -96,6 +99,7 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     ChoiceList& teamList() override { return m_team; }
     Button& readyButton() { return m_ready; }
     MemberRoomPings& pings() { return m_pings; }
+    MapAgreement& mapAgreement() { return m_mapAgreement; }
 
     bool isReady() const { return m_readyState; }
     const QString& ownRemotePort() const override { return m_ownRemotePort; }
@@ -202,6 +206,8 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     std::optional<QString> m_pendingSettings;
     std::optional<QString> m_pendingMembers;
     bool m_updatesScheduled = false;
+    // The room's map against the host's announcement of it.
+    MapAgreement m_mapAgreement;
     // The "Ping" and "Location" columns; it reads the members list and the link above.
     MemberRoomPings m_pings;
 };

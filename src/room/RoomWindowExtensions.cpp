@@ -10,7 +10,8 @@
 namespace quorvane {
 
 std::vector<std::string> RoomWindow::extensions() {
-    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension)};
+    return {std::string(net::kPasswordExtension), std::string(net::kEventsExtension),
+            std::string(net::kMapHashExtension)};
 }
 
 bool RoomWindow::hostSpeaks(std::string_view extension) const {
@@ -27,6 +28,12 @@ bool RoomWindow::dispatchExtension(const net::Fields& fields) {
         return true;
     }
     if (hostSpeaks(net::kEventsExtension) && dispatchEvent(fields)) {
+        return true;
+    }
+    if (keyword == net::kQuorvaneRoomMap && hostSpeaks(net::kMapHashExtension)) {
+        if (const auto map = net::parseQuorvaneRoomMap(fields)) {
+            m_mapAgreement.announced(*map);
+        }
         return true;
     }
     if (!hostSpeaks(net::kPasswordExtension)) {

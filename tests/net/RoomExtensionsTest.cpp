@@ -55,5 +55,21 @@ TEST(RoomExtensionsTest, WhatHappenedTravelsAsOneBoundedFieldEach) {
     EXPECT_EQ(parseEventText(fields, 3), "");
 }
 
+TEST(RoomExtensionsTest, TheRoomMapIsAnnouncedAndReadOnlyWithinItsBounds) {
+    const std::string sha(64, 'a');
+    const RoomMapAnnouncement map{"night.map", 1234, sha};
+    EXPECT_EQ(buildQuorvaneRoomMap(map), "QuorvaneRoomMap~night.map~1234~" + sha);
+    EXPECT_EQ(parseQuorvaneRoomMap(Fields::split(buildQuorvaneRoomMap(map))), map);
+    const std::string tooLarge = std::to_string(kMaxAnnouncedMapBytes + 1);
+    for (const std::string& bad :
+         {"QuorvaneRoomMap", "QuorvaneRoomMap~~1~" + sha, "QuorvaneRoomMap~a.map~x~" + sha,
+          "QuorvaneRoomMap~a.map~" + tooLarge + "~" + sha, "QuorvaneRoomMap~a.map~1~" + sha + "0",
+          "QuorvaneRoomMap~a.map~1~" + std::string(64, 'A'),
+          "QuorvaneRoomMap~a.map~1~" + std::string(63, 'a') + "g",
+          "QuorvaneRoomMap~" + std::string(kMaxAnnouncedMapNameBytes + 1, 'n') + "~1~" + sha}) {
+        EXPECT_FALSE(parseQuorvaneRoomMap(Fields::split(bad))) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::net

@@ -6,12 +6,15 @@
 #include "fakes/ScriptedDialogs.h"
 #include "fakes/ScriptedRoomMember.h"
 #include "maptransfer/MapFileServer.h"
+#include "net/RoomMessages.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -317,6 +320,84 @@ TEST_F(RoomMembershipTest, AMemberOfOursLeavingIsLoggedAsLeaving) {
     room.close();
     ASSERT_TRUE(waitUntil([&] { return m_hostTable.rowCount() == 1; }));
     EXPECT_TRUE(m_hostLog.contains("Alice left the room.")) << m_hostLog.join('\n').toStdString();
+}
+
+// A room on the user map "night.map": the host serves `served` and announces `announced`.
+class RoomMapTest : public RoomMembershipTest {
+  protected:
+    void openMapRoom(const QByteArray& served, const QByteArray& announced) {
+        QDir(sandboxPath()).mkpath("host-maps");
+        writeFile("host-maps/night.map", served);
+        ASSERT_TRUE(m_hostConfig.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                           sandboxPath("host-maps")));
+        m_settings = hDukeTeamRoom();
+        m_settings[roomrow::kMap].value = "night.map";
+        RoomServer::Room room;
+        room.hostNickname = "Duke";
+        room.sourcePortName = "hDuke";
+        room.settings = m_settings;
+        m_server.open(room);
+        m_server.setRoomMap(net::RoomMapAnnouncement{
+            "night.map", static_cast<std::size_t>(announced.size()),
+            QCryptographicHash::hash(announced, QCryptographicHash::Sha256).toHex().toStdString()});
+        ASSERT_TRUE(m_mapFiles.start(0));
+        m_member->setHostMapFilePort(m_mapFiles.port());
+        QDir(sandboxPath()).mkpath("duke-maps");
+        ASSERT_TRUE(m_member->config().writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                                 sandboxPath("duke-maps")));
+    }
+    RoomWindow& join() {
+        RoomWindow& window = m_member->roomWindow();
+        window.openFor({"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}});
+        return window;
+    }
+
+    ConfigStore m_hostConfig{sandboxPath("host.cfg")};
+    RoomSettings m_settings;
+    MessageLog m_hostMapLog;
+    MapFileServer m_mapFiles{m_hostConfig, m_hostMapLog, [this] { return m_settings; }};
+};
+
+TEST_F(RoomMapTest, AMembersOwnDifferentCopyIsKeptAsideAndTheHostsIsFetched) {
+    const QByteArray hosts(300000, 'h');
+    openMapRoom(hosts, hosts);
+    writeFile("duke-maps/night.map", "the player's own night");
+    writeFile("duke-maps/night.mine-1.map", "an older one of the player's");
+
+    RoomWindow& window = join();
+    ASSERT_TRUE(waitUntil([&] { return readFile("duke-maps/night.map") == hosts; },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    // Nothing of the player's is lost: the next free name takes the own copy.
+    EXPECT_EQ(readFile("duke-maps/night.mine-1.map"), "an older one of the player's");
+    EXPECT_EQ(readFile("duke-maps/night.mine-2.map"), "the player's own night");
+    EXPECT_TRUE(window.roomLog().lines().contains(
+        "Your copy of night.map differs from the host's; it is kept as night.mine-2.map and the "
+        "host's copy is fetched."));
+    ASSERT_TRUE(waitUntil([&] { return window.readyButton().isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.mapAgreement().blocksLaunch(); }));
+}
+
+TEST_F(RoomMapTest, AFetchedCopyThatDiffersFromTheAnnouncementIsDiscardedAndNothingLaunched) {
+    openMapRoom("a corrupted night", QByteArray(300000, 'h'));
+    RoomWindow& window = join();
+    const QString discarded =
+        "The copy of night.map that came for this room differs from the host's; it was "
+        "discarded and nothing is launched on it.";
+    ASSERT_TRUE(waitUntil([&] { return window.roomLog().lines().contains(discarded); },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(sandboxPath("duke-maps/night.map")));
+
+    // Ready or not, the launch line starts nothing on it, and the host sees it not ready.
+    ASSERT_TRUE(waitUntil([&] { return window.readyButton().isEnabled(); }));
+    window.pressReady();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.image(1) == MemberTable::kReadyIcon; }));
+    m_server.sendToAll("TimeToLaunchGame");
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.image(1) == MemberTable::kNotReadyIcon; }));
+    EXPECT_TRUE(window.roomLog().lines().contains(
+        "Nothing is launched: this room's map does not match the host's."));
+    EXPECT_FALSE(m_member->memberLaunch().isUnderWay());
 }
 
 }  // namespace
