@@ -5,6 +5,7 @@
 #include "room/RoomServerWindowFixture.h"
 
 #include "launch/HostLaunch.h"
+#include "maptransfer/MapFingerprint.h"
 #include "platform/LocalAddress.h"
 
 #include <QRegularExpression>
@@ -306,6 +307,40 @@ TEST_F(HostLaunchTest, AMemberSpeakingOnlyTheDesignedLinesHearsOnlyThem) {
     for (const QString& line : member.lines()) {
         EXPECT_TRUE(designed.contains(line.section(u'~', 0, 0))) << line.toStdString();
     }
+}
+
+// The room's user map is hashed off the event loop and its fingerprint said to members of ours
+// only, after the settings.
+TEST_F(HostLaunchTest, AUserMapRoomTellsTheMembersOfOursItsMapsSizeAndHash) {
+    signIn();
+    openRoom(RoomKind::hDuke, true);
+    const QString folder =
+        m_program->config().readText("Usermaps Directorys", "Duke3d Usermaps Path");
+    const std::optional<MapFingerprint> map = fingerprintOfFile(QDir(folder).filePath("dm.map"));
+    ASSERT_TRUE(map);
+    readyMembers(1, false);  // speaks only the designed lines
+    m_members.push_back(std::make_unique<ScriptedRoomMember>());
+    ScriptedRoomMember& ours = *m_members.back();
+    ASSERT_TRUE(
+        ours.connectTo(m_roomPort, {"AddUserToList~Kestrel~Linux 64 bit ~10.0.0.3~23513",
+                                    "QuorvaneRoomExtensions~maphash", "ClientRequestsRemotePort"}));
+    const QString announcement = QStringLiteral("QuorvaneRoomMap~dm.map~%1~%2")
+                                     .arg(map->size)
+                                     .arg(QString::fromLatin1(map->sha256));
+    ASSERT_TRUE(ours.waitFor([&] { return ours.lines().contains(announcement); }))
+        << ours.lines().join('\n').toStdString();
+    // Again after the next settings update, which the member's joining brings.
+    ASSERT_TRUE(ours.waitFor([&] {
+        const QStringList lines = ours.lines();
+        for (qsizetype i = lines.size() - 1; i > 0; --i) {
+            if (lines[i - 1].startsWith("RoomSettingsUpdate~") && lines[i] == announcement &&
+                lines.indexOf(announcement) < i - 1) {
+                return true;
+            }
+        }
+        return false;
+    })) << ours.lines().join('\n').toStdString();
+    EXPECT_TRUE(m_members.front()->linesOf("QuorvaneRoomMap").isEmpty());
 }
 
 TEST_F(HostLaunchTest, ARefusedLaunchAsksTheMembersOfOursWhoAreNotReadyToPressReady) {
