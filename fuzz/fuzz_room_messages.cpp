@@ -63,6 +63,34 @@ void readLine(const std::string& line) {
           net::parseTCPPing(fields));
     check(net::parseYourRemotePortIs(net::Fields::split(net::buildYourRemotePortIs(
               net::parseYourRemotePortIs(fields)))) == net::parseYourRemotePortIs(fields));
+
+    // The lines beyond the designed conversation keep their bounds whatever arrives.
+    const std::vector<std::string> extensions = net::parseQuorvaneRoomExtensions(fields);
+    check(extensions.size() <= net::kMaxExtensions);
+    for (const std::string& name : extensions) {
+        check(!name.empty() && name.size() <= net::kMaxExtensionNameBytes);
+    }
+    const std::string password = net::parseQuorvanePassword(fields);
+    check(password.size() <= net::kMaxRoomPasswordBytes);
+    if (password.find('~') == std::string::npos) {
+        check(net::parseQuorvanePassword(
+                  net::Fields::split(net::buildQuorvanePassword(password))) == password);
+    }
+    for (std::size_t index = 1; index <= 2; ++index) {
+        const std::string text = net::parseEventText(fields, index);
+        check(text.size() <= net::kMaxEventTextBytes && text.find('~') == std::string::npos);
+        check(net::parseEventText(net::Fields::split(net::buildQuorvaneGameNotStarted(text, text)),
+                                  2) == text);
+    }
+    if (const auto map = net::parseQuorvaneRoomMap(fields)) {
+        check(map->size <= net::kMaxAnnouncedMapBytes && map->sha256.size() == 64 &&
+              !map->name.empty() && map->name.size() <= net::kMaxAnnouncedMapNameBytes);
+        check(net::parseQuorvaneRoomMap(net::Fields::split(net::buildQuorvaneRoomMap(*map))) ==
+              map);
+    }
+    if (const auto seconds = net::parseQuorvanePasswordLocked(fields)) {
+        check(*seconds >= 0 && *seconds <= 86400);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void HostLaunch::press() {
         QString line = QString::fromLatin1(kNotReady);
         line.chop(1);  // its full stop
         log(line + QStringLiteral(": ") + notReady.join(QStringLiteral(", ")) + u'.');
+        m_room.server.askNotReadyToPressReady();
         finish();
         return;
     }

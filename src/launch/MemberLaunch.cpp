@@ -53,6 +53,8 @@ void MemberLaunch::ClientLaunchhDukeGame() {
     if (!result.plan) {
         // No game for this member: the host must not count it as ready to play.
         room.SendToServerClientNotReady();
+        room.gameCouldNotStart(result.refused() ? result.refusal
+                                                : QStringLiteral("no game for this room"));
         m_member.getRoomsList.setEnabled(true);
         return;
     }
@@ -68,6 +70,7 @@ void MemberLaunch::ClientLaunchhDukeGame() {
             if (const QString failure = m_game->writePeerList(); !failure.isEmpty()) {
                 log(failure);
                 room.SendToServerClientNotReady();
+                room.gameCouldNotStart(failure);
                 finish();
                 return;
             }
@@ -107,7 +110,9 @@ void MemberLaunch::startGame() {
     const QString game = m_sourcePort == kHDuke    ? kHDuke
                          : m_sourcePort == kNBlood ? kNBlood
                                                    : QStringLiteral("NetDuke32");
-    showBox(QStringLiteral("Error starting %1!").arg(game), Dialogs::Icon::Error);
+    const QString box = QStringLiteral("Error starting %1!").arg(game);
+    m_member.room.gameCouldNotStart(start.failure);
+    showBox(box, Dialogs::Icon::Error);
     finish();
 }
 

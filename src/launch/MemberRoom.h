@@ -26,6 +26,8 @@ class MemberRoom {
     virtual void SendToServerClientNotReady() = 0;
     // While the game runs, settings updates pass the window by.
     virtual void setMemberGameRunning(bool running) = 0;
+    // The game could not start; the room is told why when its host understands it.
+    virtual void gameCouldNotStart(const QString& reason) = 0;
 
   protected:
     ~MemberRoom() = default;

@@ -13,6 +13,8 @@ class RoomServerLink {
     virtual void ServerRoomSendUserListToAllClients() = 0;
     virtual int sendToAll(const QString& line) = 0;
     virtual void armListingRefresh() = 0;
+    // A launch was refused: the members of ours that are not ready are asked to press Ready.
+    virtual void askNotReadyToPressReady() = 0;
 
   protected:
     ~RoomServerLink() = default;

@@ -16,6 +16,8 @@ QStringList ManualJoinWindow::note() {
 void ManualJoinWindow::pressConnect() {
     m_target.hostAddress = m_ipAddress.text();
     m_target.roomPort = m_port.text();
+    m_target.fromLink = true;  // a typed address: no list row says whether the room is private
+    m_target.passwordGiven = false;
     Q_EMIT roomWindowRequested();
     close();
 }

@@ -88,6 +88,9 @@ void RoomJoin::doubleClickRoom(int row) {
     m_target.roomId = rooms.cell(row, kIdColumn);
     Join join;
     join.isPrivate = rooms.image(row) == kPadlockImage;
+    m_target.passwordGiven = join.isPrivate;
+    m_target.fromLink = false;
+    m_target.downloadedMapPath.clear();
     join.game = rooms.cell(row, kGameColumn);
     join.map = rooms.cell(row, kMapColumn);
     if (!join.isPrivate) {
@@ -227,6 +230,7 @@ void RoomJoin::runMapStep(const QString& folder, const QString& repositoryPath, 
             disconnect(m_downloadFinished);
             m_elements.fileTransfers.reset();
             if (ok) {
+                m_target.downloadedMapPath = target;
                 m_elements.log.append(
                     QStringLiteral("Recieved ") + target + QStringLiteral(" of ") +
                     QString::number(QFileInfo(target).size()) + QStringLiteral(" bytes."));
@@ -276,6 +280,9 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
     m_passCheckPending = false;  // the link's room wins over a check still under way
     m_target.hostAddress = hostAddress;
     m_target.roomPort = roomPort;
+    m_target.fromLink = true;
+    m_target.passwordGiven = false;
+    m_target.downloadedMapPath.clear();
     const Table& rooms = m_elements.rooms;
     for (int row = 0; row < rooms.rowCount(); ++row) {
         if (rooms.cell(row, kIpColumn) != hostAddress ||
@@ -287,6 +294,7 @@ void RoomJoin::joinFromLink(const QString& hostAddress, const QString& roomPort)
         m_roomOpen = false;
         m_target.sourcePort = rooms.cell(row, kSourcePortColumn);
         m_target.roomId = rooms.cell(row, kIdColumn);
+        m_target.passwordGiven = true;
         askPassword([this] { CheckRoomPass(); });
         return;
     }

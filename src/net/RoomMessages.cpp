@@ -176,6 +176,111 @@ std::vector<MemberRow> parseUserRoomSettingsUpdate(const Fields& fields) {
     return members;
 }
 
+std::string buildQuorvaneRoomExtensions(const std::vector<std::string>& names) {
+    std::vector<std::string> fields;
+    fields.reserve(names.size() + 1);
+    fields.emplace_back(kQuorvaneRoomExtensions);
+    fields.insert(fields.end(), names.begin(), names.end());
+    return joinFields(fields);
+}
+
+std::vector<std::string> parseQuorvaneRoomExtensions(const Fields& fields) {
+    // The same shape and bounds as the master wire's announcement.
+    return parseQuorvaneExtensions(fields);
+}
+
+bool hasExtension(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string buildQuorvanePasswordWanted() {
+    return std::string(kQuorvanePasswordWanted);
+}
+
+std::string buildQuorvanePasswordWrong() {
+    return std::string(kQuorvanePasswordWrong);
+}
+
+std::string buildQuorvanePasswordLocked(long long seconds) {
+    return joinFields({kQuorvanePasswordLocked, std::to_string(std::max(0LL, seconds))});
+}
+
+std::optional<long long> parseQuorvanePasswordLocked(const Fields& fields) {
+    const std::optional<std::size_t> seconds = parseCount(fields.at(1));
+    // A day is more than any host would make anybody wait.
+    if (!seconds || *seconds > 86400) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(*seconds);
+}
+
+std::string buildQuorvanePassword(std::string_view password) {
+    return joinFields({kQuorvanePassword, password.substr(0, kMaxRoomPasswordBytes)});
+}
+
+std::string parseQuorvanePassword(const Fields& fields) {
+    return fields.at(1).substr(0, kMaxRoomPasswordBytes);
+}
+
+namespace {
+
+std::string eventText(std::string_view text) {
+    std::string kept(text.substr(0, kMaxEventTextBytes));
+    for (char& c : kept) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        } else if (c == kFieldSeparator) {
+            c = '-';
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string buildQuorvaneGameNotStarted(std::string_view reason) {
+    return joinFields({kQuorvaneGameNotStarted, eventText(reason)});
+}
+
+std::string buildQuorvaneGameNotStarted(std::string_view nickname, std::string_view reason) {
+    return joinFields({kQuorvaneGameNotStarted, eventText(nickname), eventText(reason)});
+}
+
+std::string buildQuorvanePressReady(std::string_view hostNickname) {
+    return joinFields({kQuorvanePressReady, eventText(hostNickname)});
+}
+
+std::string buildQuorvaneRoomClosed(std::string_view hostNickname) {
+    return joinFields({kQuorvaneRoomClosed, eventText(hostNickname)});
+}
+
+std::string buildQuorvaneLeaving() {
+    return std::string(kQuorvaneLeaving);
+}
+
+std::string parseEventText(const Fields& fields, std::size_t index) {
+    return eventText(fields.at(index));
+}
+
+std::string buildQuorvaneRoomMap(const RoomMapAnnouncement& map) {
+    return joinFields({kQuorvaneRoomMap, map.name, std::to_string(map.size), map.sha256});
+}
+
+std::optional<RoomMapAnnouncement> parseQuorvaneRoomMap(const Fields& fields) {
+    const std::string& name = fields.at(1);
+    const std::optional<std::size_t> size = parseCount(fields.at(2));
+    const std::string& sha256 = fields.at(3);
+    const bool hex = sha256.size() == 64 && std::all_of(sha256.begin(), sha256.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                     });
+    if (name.empty() || name.size() > kMaxAnnouncedMapNameBytes || !size ||
+        *size > kMaxAnnouncedMapBytes || !hex) {
+        return std::nullopt;
+    }
+    return RoomMapAnnouncement{name, *size, sha256};
+}
+
 bool isTeamName(std::string_view team) {
     return team.size() == 6 && team.substr(0, 5) == "Team " && team[5] >= '1' && team[5] <= '9';
 }

@@ -54,9 +54,9 @@ void RoomLink::giveUpConnecting() {
     }
 }
 
-void RoomLink::close() {
+void RoomLink::close(bool flushFirst) {
     m_connectLimit.stop();
-    m_socket.close();
+    m_socket.close(flushFirst);
 }
 
 bool RoomLink::sendLine(const QString& text) {

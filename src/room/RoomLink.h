@@ -27,8 +27,9 @@ class RoomLink : public QObject {
     bool connectTo(const JoinTarget& target);
     bool isConnected() const { return m_socket.isConnected(); }
 
-    // The member ends the conversation; closed() follows when a connection was up.
-    void close();
+    // The member ends the conversation; closed() follows when a connection was up. flushFirst
+    // gives what was written last its chance to leave first.
+    void close(bool flushFirst = false);
 
     // Writes one whole line. Returns false when not connected or the line could not be written.
     bool sendLine(const QString& text);

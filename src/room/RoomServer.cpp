@@ -76,6 +76,7 @@ void RoomServer::open(const Room& room) {
     m_userListPending = false;
     m_settingsPending = false;
     m_room = room;
+    m_roomMap.reset();
     if (m_room.settings.size() > roomrow::kPlayers) {
         m_room.settings[roomrow::kPlayers].value = QStringLiteral("1/%1").arg(m_room.maxPlayers);
     }
@@ -91,8 +92,14 @@ void RoomServer::close() {
     m_listingRefresh.stop();
     m_server.close();
     for (const auto& connection : m_connections) {
-        if (connection->socket) {
-            connection->socket->disconnect(this);
+        if (!connection->socket) {
+            continue;
+        }
+        connection->socket->disconnect(this);
+        if (connection->isMember() && connection->introduced &&
+            connection->speaks(net::kEventsExtension)) {
+            sayRoomClosed(connection->socket);
+        } else {
             connection->socket->abort();
             connection->socket->deleteLater();
         }
@@ -127,10 +134,29 @@ void RoomServer::dispatch(Connection& connection, LineKind kind, const std::stri
     const std::string& keyword = fields.keyword();
     const QString address = connection.address;
     const QString port = connection.port;
+    // A held introduction is settled by the next line: only a member of ours names its
+    // extensions there, anybody else is let in as the design lets everybody in.
+    if (connection.heldIntroduction && !connection.announced && kind != LineKind::Extensions) {
+        admitHeld(connection);
+        if (!connection.isMember()) {
+            return;
+        }
+    }
     if (kind == LineKind::GameType) {
         ServerSendGameType(address, port);
     } else if (kind == LineKind::Introduction) {
-        introduce(connection, net::parseAddUserToList(fields));
+        const net::MemberIntroduction member = net::parseAddUserToList(fields);
+        if (m_room.isPrivate) {
+            holdIntroduction(connection, member);
+        } else {
+            introduce(connection, member);
+        }
+    } else if (kind == LineKind::Extensions) {
+        announced(connection, fields);
+    } else if (kind == LineKind::Password) {
+        passwordPresented(connection, net::parseQuorvanePassword(fields));
+    } else if (kind == LineKind::GameNotStarted) {
+        gameNotStarted(connection, net::parseEventText(fields, 1));
     } else if (kind == LineKind::RemotePort) {
         SendToClientThatWantedRemotePort(address, port);
     } else if (kind == LineKind::Ready) {
@@ -363,6 +389,7 @@ void RoomServer::ServerRoomSendSettingsToAllClients() {
         rows.push_back({toWire(row.caption), toWire(row.value)});
     }
     broadcast(net::buildRoomSettingsUpdate(rows).line);
+    sendRoomMap();
 }
 
 void RoomServer::ServerRoomSendUserListToAllClients() {
@@ -384,14 +411,16 @@ void RoomServer::ServerRoomSendUserListToAllClients() {
     });
 }
 
-void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port) {
+void RoomServer::ServerRemoveDisconnectedUser(const QString& address, const QString& port,
+                                              bool onPurpose) {
     QStringList leaving;
     for (const int row : m_members.memberRows(address, port)) {
         leaving.append(m_members.cell(row, membercol::kNicknames));
     }
     m_members.removeMember(address, port);
     for (const QString& nickname : leaving) {
-        Q_EMIT logLine(nickname + QStringLiteral(" left the room."));
+        Q_EMIT logLine(nickname + (onPurpose ? QStringLiteral(" left the room.")
+                                             : QStringLiteral(" lost the connection.")));
     }
 }
 

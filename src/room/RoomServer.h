@@ -11,10 +11,12 @@
 
 #include "launch/RoomServerLink.h"
 #include "net/LineCodec.h"
+#include "net/RoomMessages.h"
 #include "net/TokenBucket.h"
 #include "roomdata/MemberTable.h"
 #include "roomdata/RoomSettings.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -57,6 +59,16 @@ struct RoomServerLimits {
     double readyBurst = 5.0;
     // Lines read from one member and not yet handled; chat beyond it is not passed on.
     std::size_t maxPendingLines = 256;
+    // In a private room a member of ours names its extensions right after its introduction; one
+    // that has said nothing more within this wait is taken to speak only the designed lines.
+    std::chrono::milliseconds announcementWait{250};
+    // How long a member of ours may take to give the room's password (a player types it).
+    std::chrono::milliseconds passwordWait{60000};
+    // Wrong passwords one address may give before it is refused for the lockout; the addresses
+    // remembered for it are bounded.
+    int maxPasswordTries = 5;
+    std::chrono::milliseconds passwordLockout{60000};
+    int maxPasswordAddresses = 1024;
 };
 
 class RoomServer : public QObject, public RoomServerLink {
@@ -73,7 +85,14 @@ class RoomServer : public QObject, public RoomServerLink {
         QString announcedGameType;  // meaningful for hDuke rooms only
         int maxPlayers = 8;
         RoomSettings settings;
+        // A private room admits a member of ours only with its password. A member that speaks
+        // only the designed lines cannot give one: the master server's check is its way in.
+        bool isPrivate = false;
+        QString password;
     };
+
+    // The room extensions this host understands.
+    static std::vector<std::string> extensions();
 
     explicit RoomServer(MemberTable& members, QObject* parent = nullptr);
     ~RoomServer() override;
@@ -108,6 +127,10 @@ class RoomServer : public QObject, public RoomServerLink {
 
     // Arms the one-shot listing refresh; arming it while it runs does not restart it.
     void armListingRefresh() override;
+    void askNotReadyToPressReady() override;
+    // The room map's size and SHA-256, once hashed (nothing for a map that comes with the game):
+    // said to the members of ours now and after every settings update.
+    void setRoomMap(std::optional<net::RoomMapAnnouncement> map);
 
     // Sends one line to every member, or to the members whose remote port is the one given
     // (the launch and the TCP probes). Returns how many connections it was written to.
@@ -139,7 +162,16 @@ class RoomServer : public QObject, public RoomServerLink {
         Team,
         Chat,
         ChatTooFast,
-        TcpPing
+        TcpPing,
+        Extensions,
+        Password,
+        GameNotStarted,
+        Leaving
+    };
+    struct PasswordTries {
+        int wrong = 0;
+        std::chrono::steady_clock::time_point lastWrong;
+        std::optional<std::chrono::steady_clock::time_point> lockedUntil;
     };
     struct PendingLine;
     static std::optional<LineKind> kindOf(const std::string& keyword);
@@ -152,6 +184,24 @@ class RoomServer : public QObject, public RoomServerLink {
     void enqueue(Connection& connection, std::string line);
     void dispatch(Connection& connection, LineKind kind, const std::string& line);
     void introduce(Connection& connection, const net::MemberIntroduction& member);
+    // The private room's door: the introduction waits for the member's announcement, and a
+    // member of ours is let in only with the password.
+    void holdIntroduction(Connection& connection, const net::MemberIntroduction& member);
+    void admitHeld(Connection& connection);
+    void announced(Connection& connection, const net::Fields& fields);
+    void askPassword(Connection& connection);
+    void passwordPresented(Connection& connection, const std::string& password);
+    // Seconds the address still waits, or 0 when it may try.
+    long long lockedSeconds(const QString& address);
+    void countWrongPassword(const QString& address);
+    void refuse(Connection& connection, long long seconds);
+    void gameNotStarted(Connection& connection, const std::string& reason);
+    // Writes a line to the members of ours that speak the extension, where `to` says so.
+    void writeToSpeakers(std::string_view extension, const std::string& text,
+                         const std::function<bool(const Connection&)>& to);
+    // A member of ours hears why the room ends; its connection closes once the line is out.
+    void sayRoomClosed(QTcpSocket* socket);
+    void sendRoomMap();
     void armLaterReady(Connection& connection);
     // Sends the settings to every member once the current turn of the event loop is over; any
     // number of calls meanwhile give one line.
@@ -177,7 +227,9 @@ class RoomServer : public QObject, public RoomServerLink {
     void ClientSentTeamSelection(const QString& address, const QString& port, const QString& team);
     void ServerRoomRecieveChatMessage(const QString& address, const net::ChatLine& chat);
     void tellChatTooFast(Connection& connection);
-    void ServerRemoveDisconnectedUser(const QString& address, const QString& port);
+    // onPurpose: the member said it was leaving, or closed its connection as a member that
+    // cannot say so does; otherwise the connection was lost.
+    void ServerRemoveDisconnectedUser(const QString& address, const QString& port, bool onPurpose);
     void listingRefresh();
 
     MemberTable& m_members;
@@ -188,6 +240,8 @@ class RoomServer : public QObject, public RoomServerLink {
     QTimer m_keepAlive;
     QTimer m_listingRefresh;
     quint64 m_nextConnectionId = 1;
+    QHash<QString, PasswordTries> m_passwordTries;
+    std::optional<net::RoomMapAnnouncement> m_roomMap;  // by address, across the room's showings
     bool m_userListPending = false;
     bool m_settingsPending = false;
     bool m_chatHintGiven = false;  // the host has been told once how the wire changes chat

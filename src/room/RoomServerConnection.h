@@ -4,6 +4,7 @@
 #pragma once
 
 #include "net/LineCodec.h"
+#include "net/RoomMessages.h"
 #include "net/TokenBucket.h"
 #include "room/RoomServer.h"
 
@@ -14,6 +15,8 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -42,12 +45,24 @@ struct RoomServer::Connection {
     net::TokenBucket readyLimit;      // this member's ready changes
     std::optional<bool> laterReady;   // the latest ready change over the limit, still to come
     bool readyTimerArmed = false;
+    bool announced = false;  // a member of ours: it named its extensions
+    std::vector<std::string> extensions;
+    // In a private room: the introduction, until the member is known to be of ours or not.
+    std::optional<net::MemberIntroduction> heldIntroduction;
+    bool awaitingPassword = false;  // only its password is read until it is let in
+    bool refused = false;           // told it may not try now; closing
+    bool leaving = false;           // said it leaves on purpose
+    bool lost = false;              // its connection failed (not closed by the member)
 
-    bool awaitingIntroduction() const { return !introduced && !toldFull && !dropping; }
+    bool speaks(std::string_view extension) const {
+        return announced && net::hasExtension(extensions, extension);
+    }
+
+    bool awaitingIntroduction() const { return !introduced && !toldFull && !dropping && !refused; }
     // Holds a place in the room: the host counts it when deciding whether the room is full.
     bool holdsPlace() const { return introduced || toldFull; }
 
-    bool isMember() const { return !toldFull && !dropping; }
+    bool isMember() const { return !toldFull && !dropping && !refused; }
 };
 
 namespace roomwire {

@@ -50,6 +50,18 @@ std::optional<RoomServer::LineKind> RoomServer::kindOf(const std::string& keywor
     if (keyword == net::kTCPPing) {
         return LineKind::TcpPing;
     }
+    if (keyword == net::kQuorvaneRoomExtensions) {
+        return LineKind::Extensions;
+    }
+    if (keyword == net::kQuorvanePassword) {
+        return LineKind::Password;
+    }
+    if (keyword == net::kQuorvaneGameNotStarted) {
+        return LineKind::GameNotStarted;
+    }
+    if (keyword == net::kQuorvaneLeaving) {
+        return LineKind::Leaving;
+    }
     return std::nullopt;
 }
 
@@ -89,6 +101,14 @@ void RoomServer::admit(QTcpSocket* socket) {
             readLines(*found);
         }
     });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, id](QAbstractSocket::SocketError error) {
+                // The member closing its end is a departure; anything else is a connection lost.
+                Connection* found = find(id);
+                if (found && error != QAbstractSocket::RemoteHostClosedError) {
+                    found->lost = true;
+                }
+            });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, id](qint64 bytes) {
         if (Connection* found = find(id)) {
             found->sent += bytes;
@@ -108,7 +128,8 @@ void RoomServer::admit(QTcpSocket* socket) {
         const quint64 showing = m_showing;
         timing::singleShot(m_limits.introductionWait, this, [this, id, showing] {
             Connection* silent = showing == m_showing ? find(id) : nullptr;
-            if (silent && silent->awaitingIntroduction()) {
+            // One asked for the password has the password wait instead.
+            if (silent && silent->awaitingIntroduction() && !silent->awaitingPassword) {
                 drop(*silent);
             }
         });
@@ -159,6 +180,11 @@ void RoomServer::enqueue(Connection& connection, std::string line) {
     if (!kind) {
         return;
     }
+    // Taken at once: the connection's close may well be handled before its queued lines.
+    if (*kind == LineKind::Leaving) {
+        connection.leaving = connection.announced;
+        return;
+    }
     // Until it has introduced itself a connection can do nothing else; once is enough.
     if (*kind == LineKind::Introduction) {
         if (!connection.introduced && !connection.introductionRead) {
@@ -168,6 +194,12 @@ void RoomServer::enqueue(Connection& connection, std::string line) {
         return;
     }
     if (!connection.introduced && !connection.introductionRead) {
+        return;
+    }
+    // Kept out of a private room, a member has nothing to say but its password; what it asks
+    // of the room (its port, the game type) waits until it is in.
+    if (connection.awaitingPassword && (*kind == LineKind::Chat || *kind == LineKind::Ready ||
+                                        *kind == LineKind::Team || *kind == LineKind::TcpPing)) {
         return;
     }
     if (*kind == LineKind::Chat) {
@@ -213,8 +245,17 @@ void RoomServer::processLines(quint64 id) {
     const quint64 showing = m_showing;
     while (connection && connection->isMember() && !connection->paused &&
            !connection->pending.empty()) {
-        const PendingLine pending = std::move(connection->pending.front());
-        connection->pending.pop_front();
+        auto next = connection->pending.begin();
+        if (connection->awaitingPassword) {
+            next = std::find_if(next, connection->pending.end(), [](const PendingLine& line) {
+                return line.kind == LineKind::Password;
+            });
+            if (next == connection->pending.end()) {
+                break;  // the rest waits until the member is in
+            }
+        }
+        const PendingLine pending = std::move(*next);
+        connection->pending.erase(next);
         dispatch(*connection, pending.kind, pending.line);
         // A handler's signal may have ended the room or this connection.
         connection = showing == m_showing ? find(id) : nullptr;
@@ -227,8 +268,14 @@ void RoomServer::departed(quint64 id) {
     if (at == m_connections.end()) {
         return;
     }
+    if ((*at)->socket && (*at)->socket->bytesAvailable() > 0) {
+        readLines(**at);  // a goodbye that came with the close
+    }
     const QString address = (*at)->address;
     const QString port = (*at)->port;
+    // A member of ours says goodbye first; one that cannot is taken at its closing.
+    const bool onPurpose =
+        (*at)->leaving || (!(*at)->announced && !(*at)->lost && !(*at)->dropping);
     if ((*at)->socket) {
         (*at)->socket->deleteLater();
     }
@@ -237,7 +284,7 @@ void RoomServer::departed(quint64 id) {
         return;
     }
     armListingRefresh();
-    ServerRemoveDisconnectedUser(address, port);
+    ServerRemoveDisconnectedUser(address, port, onPurpose);
     ServerRoomSendUserListToAllClients();
     settingsSoon();
 }
@@ -310,7 +357,9 @@ int RoomServer::writeWhere(const std::string& text,
 }
 
 int RoomServer::broadcast(const std::string& text) {
-    return writeWhere(text, [](const Connection&) { return true; });
+    // A member kept at a private room's door hears nothing of the room.
+    return writeWhere(text,
+                      [](const Connection& connection) { return !connection.awaitingPassword; });
 }
 
 int RoomServer::sendToAll(const QString& line) {

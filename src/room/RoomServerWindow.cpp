@@ -1,6 +1,8 @@
 #include "room/RoomServerWindow.h"
 
+#include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
+#include "core/MapName.h"
 #include "core/ProgramFolder.h"
 #include "core/Timing.h"
 #include "elements/Dialogs.h"
@@ -66,6 +68,14 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     connect(&m_server, &RoomServer::memberAdded, this, [this] { Q_EMIT countryLookupRequested(); });
     connect(&m_server, &RoomServer::listingRefreshed, this,
             &RoomServerWindow::requestListingUpdate);
+    connect(&m_mapHasher, &MapHasher::hashed, this,
+            [this](const QString&, const std::optional<MapFingerprint>& fingerprint) {
+                if (isShown() && fingerprint) {
+                    m_server.setRoomMap(net::RoomMapAnnouncement{
+                        wire(m_roomMapName), static_cast<std::size_t>(fingerprint->size),
+                        fingerprint->sha256.toStdString()});
+                }
+            });
     m_listingUpdate.setSingleShot(true);
     m_listingUpdate.setTimerType(Qt::PreciseTimer);
     connect(&m_listingUpdate, &QTimer::timeout, this, &RoomServerWindow::sendListingUpdate);
@@ -101,6 +111,8 @@ void RoomServerWindow::onShown() {
     room.announcedGameType = choices.announcedGameType;
     room.maxPlayers = choices.maxPlayers.toInt();
     room.settings = makeRoomSettings(kind, choices, m_members.rowCount());
+    room.isPrivate = choices.passwordEnabled;
+    room.password = choices.password.left(kPasswordMaxLength);
     m_server.open(room);  // shows the settings and starts the keep-alive timer
     m_recordDemo.setShown(kind == RoomKind::hDuke);
     if (kind == RoomKind::NBlood) {
@@ -118,7 +130,21 @@ void RoomServerWindow::onShown() {
         m_server.listen(m_shared.roomPort.text());
     }
     m_mapFiles.start(m_mapFilePort);  // logs why when it cannot
+    hashRoomMap();
     pressAdvertise();
+}
+
+void RoomServerWindow::hashRoomMap() {
+    // Hashed on a worker: a map may be large, and the room is open meanwhile.
+    const RoomSettings& settings = m_server.settings();
+    const MapRequestKind* kind =
+        settings.size() > roomrow::kMap ? mapRequestKindForGame(roomGame(settings)) : nullptr;
+    m_roomMapName = settings.size() > roomrow::kMap ? roomMap(settings) : QString();
+    if (kind == nullptr || !isUserMapName(m_roomMapName) || !isSafeMapFileName(m_roomMapName)) {
+        return;
+    }
+    m_mapHasher.hash(userMapPath(
+        m_shared.config.readText(configsection::kUsermaps, kind->folderKey), m_roomMapName));
 }
 
 void RoomServerWindow::pressAdvertise() {
@@ -264,6 +290,7 @@ void RoomServerWindow::relistAfterReconnect() {
 void RoomServerWindow::onClosed() {
     m_probe.stop();
     m_pings.stop();
+    m_mapHasher.cancel();
     m_listingUpdate.stop();
     m_lastListingUpdate.invalidate();
     m_advertiser.StopAdvertising();

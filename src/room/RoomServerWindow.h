@@ -13,6 +13,7 @@
 #include "launch/HostLaunch.h"
 #include "lobby/RoomAdvertiser.h"
 #include "maptransfer/MapFileServer.h"
+#include "maptransfer/MapFingerprint.h"
 #include "room/HostRoomPings.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
@@ -115,6 +116,7 @@ class RoomServerWindow : public WindowLogic {
     void setInGame(const QString& value);
     void sendListingUpdate();
     net::RoomAdvertisement listing() const;
+    void hashRoomMap();
 
     Shared m_shared;
     MainWindowControls m_mainControls;
@@ -132,6 +134,8 @@ class RoomServerWindow : public WindowLogic {
     RoomAdvertiser m_advertiser;
     MapFileServer m_mapFiles;
     quint16 m_mapFilePort = kMapFilePort;
+    MapHasher m_mapHasher;
+    QString m_roomMapName;
 
     QString m_inGame = QStringLiteral("No");
     bool m_passwordEnabled = false;

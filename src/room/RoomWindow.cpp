@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "launch/LaunchInputs.h"
 #include "location/CountryLookup.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
@@ -55,6 +56,9 @@ QStringList teams(int count) {
 RoomWindow::RoomWindow(Context context, QObject* parent)
     : WindowLogic(QString::fromLatin1(kTitle), kDesignedSize, parent),
       m_context(std::move(context)),
+      m_mapAgreement(
+          m_context.config, [this](const QString& line) { appendBounded(m_roomLog, line); },
+          [this] { return roomSettingsOf(m_settings); }),
       m_pings(
           m_members, [this] { return m_link.data(); },
           countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))) {
@@ -81,6 +85,12 @@ RoomWindow::RoomWindow(Context context, QObject* parent)
         if (position >= 0 && position < m_team.entries().size()) {
             ClientSendTeamSelection(m_team.entries().at(position));
         }
+    });
+    connect(&m_mapAgreement, &MapAgreement::notReadyWanted, this,
+            &RoomWindow::SendToServerClientNotReady);
+    connect(&m_mapAgreement, &MapAgreement::refetchWanted, this, [this] {
+        m_ready.setEnabled(false);
+        ClientUserMapCheckFileTransfer();
     });
     // Until the map transfer provides its check, there is nothing to wait for.
     m_mapCheck = [](const JoinTarget&, std::function<void()> done) { done(); };
@@ -118,6 +128,10 @@ void RoomWindow::onShown() {
     m_sourcePortName = m_joinTarget.sourcePort;
     m_pendingSettings.reset();
     m_pendingMembers.reset();
+    m_hostAnnounced = false;
+    m_hostExtensions.clear();
+    m_passwordBoxOpen = false;
+    m_mapAgreement.reset(m_joinTarget.downloadedMapPath);
 
     applyShownControls(m_joinTarget.sourcePort);
 
@@ -146,10 +160,16 @@ void RoomWindow::onClosed() {
     m_updatesScheduled = false;
     m_pendingSettings.reset();
     m_pendingMembers.reset();
+    m_mapAgreement.reset();
     if (m_link) {
         RoomLink* link = m_link;
         m_link = nullptr;
-        link->close();
+        // A host of ours then logs a departure, not a lost connection.
+        const bool sayGoodbye = link->isConnected() && hostSpeaks(net::kEventsExtension);
+        if (sayGoodbye) {
+            link->sendLine(text(net::buildQuorvaneLeaving()));
+        }
+        link->close(sayGoodbye);
         link->disconnect(this);
         link->deleteLater();
     }
@@ -230,6 +250,8 @@ void RoomWindow::linkConnected() {
     appendBounded(m_roomLog, QString::fromLatin1(kConnectedLine));
     if (isLinkConnected()) {
         ClientSendUserInfo();
+        // Right behind the introduction, where a host of ours looks for it.
+        m_link->sendLine(text(net::buildQuorvaneRoomExtensions(extensions())));
         m_link->sendLine(text(net::buildClientRequestsRemotePort()));
     }
     if (m_context.setMainMenusEnabled) {
@@ -271,6 +293,9 @@ void RoomWindow::dispatch(const QString& line) {
         return;
     }
     applyPendingUpdates();
+    if (dispatchExtension(fields)) {
+        return;
+    }
 
     if (keyword == net::kYourGameTypeIs) {
         const net::GameTypeAnswer answer = net::parseYourGameTypeIs(fields);
@@ -285,6 +310,11 @@ void RoomWindow::dispatch(const QString& line) {
     } else if (keyword == net::kYourRemotePortIs) {
         m_ownRemotePort = text(net::parseYourRemotePortIs(fields));
     } else if (keyword == net::kTimeToLaunchGame) {
+        if (m_mapAgreement.blocksLaunch()) {
+            appendBounded(m_roomLog, QString::fromLatin1(kMapDiffers));
+            SendToServerClientNotReady();
+            return;
+        }
         Q_EMIT launchRequested();
     } else if (keyword == net::kRoomChat) {
         ClientRoomRecieveChatMessage(line);
@@ -359,6 +389,7 @@ void RoomWindow::pressSend() {
 
 void RoomWindow::endMapCheck() {
     m_ready.setEnabled(true);
+    m_mapAgreement.mapCheckEnded();
 }
 
 // --- tasks ---

@@ -14,6 +14,8 @@
 #include "elements/WindowLogic.h"
 #include "launch/MemberRoom.h"
 #include "lobby/JoinTarget.h"
+#include "net/Fields.h"
+#include "room/MapAgreement.h"
 #include "room/MemberRoomPings.h"
 #include "room/RoomLink.h"
 #include "roomdata/MemberTable.h"
@@ -23,6 +25,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -40,6 +45,17 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     static constexpr const char* kLostConnection = "You have lost the connection to the Room.";
     static constexpr const char* kConnectedLine = "You are now connected to the Room!";
     static constexpr const char* kDisconnectedLine = "You have disconnected!";
+    static constexpr const char* kWrongPassword = "Wrong password";
+    static constexpr const char* kPasswordPrompt = "Please Enter the Password?";
+    static constexpr const char* kPasswordCaption = "Room is Passworded";
+    static constexpr const char* kPasswordLocked =
+        "Too many wrong passwords were given for this room from your address; the host lets you "
+        "try again in %1 seconds.";
+    static constexpr const char* kGameNotStarted = "%1's game could not start: %2";
+    static constexpr const char* kPressReady = "%1 wants to start: press Ready";
+    static constexpr const char* kRoomClosed = "%1 closed the room.";
+    static constexpr const char* kMapDiffers =
+        "Nothing is launched: this room's map does not match the host's.";
     // A room holds at most 16 people; an hDuke room has the most settings rows.
     static constexpr int kMaxMemberRows = 16;
     static constexpr int kMaxSettingsRows = 17;
@@ -58,6 +74,9 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     // The map check that runs at opening; it calls done() when it has ended, and "Ready"
     // becomes usable. Until the map transfer replaces it, the check ends at once.
     using MapCheck = std::function<void(const JoinTarget& target, std::function<void()> done)>;
+
+    // The room extensions this member understands.
+    static std::vector<std::string> extensions();
 
     explicit RoomWindow(Context context, QObject* parent = nullptr);
     ~RoomWindow() override;
@@ -80,15 +99,19 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     ChoiceList& teamList() override { return m_team; }
     Button& readyButton() { return m_ready; }
     MemberRoomPings& pings() { return m_pings; }
+    MapAgreement& mapAgreement() { return m_mapAgreement; }
 
     bool isReady() const { return m_readyState; }
     const QString& ownRemotePort() const override { return m_ownRemotePort; }
     const QString& roomSourcePortName() const { return m_sourcePortName; }
     const QString& announcedGameType() const { return m_announcedGameType; }
     bool isLinkConnected() const { return m_link != nullptr && m_link->isConnected(); }
+    // The host named its extensions: it is one of ours.
+    bool hostAnnounced() const { return m_hostAnnounced; }
 
     // Set by the member launch while its game runs: settings updates pass over meanwhile.
     void setMemberGameRunning(bool running) override { m_memberGameRunning = running; }
+    void gameCouldNotStart(const QString& reason) override;
     bool MemberGameRunning() const { return m_memberGameRunning; }
 
     // User actions.
@@ -127,6 +150,13 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     void applyPendingUpdates();
     void appendBounded(MessageLog& log, const QString& line);
     void connectionWatch();
+    // The lines beyond the designed conversation, heard only from a host that announced them.
+    // Returns false for a line that is none of them.
+    bool dispatchExtension(const net::Fields& fields);
+    bool hostSpeaks(std::string_view extension) const;
+    bool dispatchEvent(const net::Fields& fields);
+    void presentPassword(bool wrong);
+    void sendPassword(const QString& password);
 
     // The tasks, each with its own copy of the line that started it.
     void ClientSendUserInfo();
@@ -169,10 +199,15 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     QString m_announcedGameType;
     bool m_memberGameRunning = false;
     bool m_chatHintGiven = false;  // told once a run how the wire changes chat
+    bool m_hostAnnounced = false;
+    std::vector<std::string> m_hostExtensions;
+    bool m_passwordBoxOpen = false;  // one box at a time, whatever the host says meanwhile
     // The latest list updates not applied yet; a burst of them is applied once.
     std::optional<QString> m_pendingSettings;
     std::optional<QString> m_pendingMembers;
     bool m_updatesScheduled = false;
+    // The room's map against the host's announcement of it.
+    MapAgreement m_mapAgreement;
     // The "Ping" and "Location" columns; it reads the members list and the link above.
     MemberRoomPings m_pings;
 };

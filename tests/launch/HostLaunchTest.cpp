@@ -5,8 +5,10 @@
 #include "room/RoomServerWindowFixture.h"
 
 #include "launch/HostLaunch.h"
+#include "maptransfer/MapFingerprint.h"
 #include "platform/LocalAddress.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace quorvane::testing {
@@ -269,6 +271,98 @@ TEST_F(HostLaunchTest, MembersNotReadyAreNamedInOneLineAndNobodyIsTold) {
         EXPECT_TRUE(launchKeywords(*member).isEmpty());
     }
     EXPECT_FALSE(game.hasStarted());
+}
+
+// A member that speaks only the designed lines, at a private room of a host of ours: it is let
+// in (the master server checked its password), readies and launches as designed, and is cut off
+// as designed when the room closes, without ever hearing a line beyond the designed ones.
+TEST_F(HostLaunchTest, AMemberSpeakingOnlyTheDesignedLinesHearsOnlyThem) {
+    signIn();
+    createRoom(RoomKind::hDuke, [](CreateRoomWindow& w) {
+        w.passwordBox().userToggle(true);
+        w.password().userEdit("sesame");
+    });
+    m_games.install(m_program->config(), QStringLiteral("Hostie"));
+    ASSERT_TRUE(host().passwordEnabled());
+    readyMembers(1);
+    ScriptedRoomMember& member = *m_members.front();
+
+    HeldGame game = heldGame();
+    host().pressLaunch();
+    ASSERT_TRUE(game.waitForStart());
+    ASSERT_TRUE(member.waitFor([&] { return launchKeywords(member).size() >= 3; }));
+    EXPECT_EQ(launchKeywords(member).mid(0, 3),
+              (QStringList{"RoomSettingsUpdate", "UserRoomSettingsUpdate", "TimeToLaunchGame"}));
+    game.release();
+    ASSERT_TRUE(waitUntil([&] { return !host().hostLaunch().isUnderWay(); }, 20s));
+
+    host().close();
+    ASSERT_TRUE(member.waitForClosed());
+    const QStringList designed = {"RoomSettingsUpdate",
+                                  "UserRoomSettingsUpdate",
+                                  "YourRemotePortIs",
+                                  "TimeToLaunchGame",
+                                  "TCPPing",
+                                  "PingPong"};
+    for (const QString& line : member.lines()) {
+        EXPECT_TRUE(designed.contains(line.section(u'~', 0, 0))) << line.toStdString();
+    }
+}
+
+// The room's user map is hashed off the event loop and its fingerprint said to members of ours
+// only, after the settings.
+TEST_F(HostLaunchTest, AUserMapRoomTellsTheMembersOfOursItsMapsSizeAndHash) {
+    signIn();
+    openRoom(RoomKind::hDuke, true);
+    const QString folder =
+        m_program->config().readText("Usermaps Directorys", "Duke3d Usermaps Path");
+    const std::optional<MapFingerprint> map = fingerprintOfFile(QDir(folder).filePath("dm.map"));
+    ASSERT_TRUE(map);
+    readyMembers(1, false);  // speaks only the designed lines
+    m_members.push_back(std::make_unique<ScriptedRoomMember>());
+    ScriptedRoomMember& ours = *m_members.back();
+    ASSERT_TRUE(
+        ours.connectTo(m_roomPort, {"AddUserToList~Kestrel~Linux 64 bit ~10.0.0.3~23513",
+                                    "QuorvaneRoomExtensions~maphash", "ClientRequestsRemotePort"}));
+    const QString announcement = QStringLiteral("QuorvaneRoomMap~dm.map~%1~%2")
+                                     .arg(map->size)
+                                     .arg(QString::fromLatin1(map->sha256));
+    ASSERT_TRUE(ours.waitFor([&] { return ours.lines().contains(announcement); }))
+        << ours.lines().join('\n').toStdString();
+    // Again after the next settings update, which the member's joining brings.
+    ASSERT_TRUE(ours.waitFor([&] {
+        const QStringList lines = ours.lines();
+        for (qsizetype i = lines.size() - 1; i > 0; --i) {
+            if (lines[i - 1].startsWith("RoomSettingsUpdate~") && lines[i] == announcement &&
+                lines.indexOf(announcement) < i - 1) {
+                return true;
+            }
+        }
+        return false;
+    })) << ours.lines().join('\n').toStdString();
+    EXPECT_TRUE(m_members.front()->linesOf("QuorvaneRoomMap").isEmpty());
+}
+
+TEST_F(HostLaunchTest, ARefusedLaunchAsksTheMembersOfOursWhoAreNotReadyToPressReady) {
+    signIn();
+    openRoom(RoomKind::hDuke, false);
+    readyMembers(1, false);  // speaks only the designed lines
+    m_members.push_back(std::make_unique<ScriptedRoomMember>());
+    ScriptedRoomMember& ours = *m_members.back();
+    ASSERT_TRUE(
+        ours.connectTo(m_roomPort, {"AddUserToList~Kestrel~Linux 64 bit ~10.0.0.3~23513",
+                                    "QuorvaneRoomExtensions~events", "ClientRequestsRemotePort"}));
+    ASSERT_TRUE(waitUntil([&] { return host().members().rowCount() == 3; }));
+
+    host().pressLaunch();
+    ASSERT_TRUE(ours.waitFor([&] { return ours.lines().contains("QuorvanePressReady~Host"); }));
+    // Once it is ready it is not asked again; the designed member never hears any of it.
+    ours.send("ClientSentReadyMessage");
+    ASSERT_TRUE(waitUntil([&] { return host().members().image(2) == MemberTable::kReadyIcon; }));
+    host().pressLaunch();
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kLaunchStep)));
+    EXPECT_EQ(ours.linesOf("QuorvanePressReady").size(), 1);
+    EXPECT_TRUE(m_members.front()->lines().filter(QRegularExpression("^Quorvane")).isEmpty());
 }
 
 // The host refuses a value a member reported before telling anybody: no member starts a game

@@ -4,16 +4,20 @@
 #include "LaunchFixture.h"
 
 #include "core/Timing.h"
+#include "elements/MessageLog.h"
 #include "fakes/RoomHostLines.h"
 #include "fakes/ScriptedDialogs.h"
 #include "fakes/ScriptedRoomHost.h"
 #include "launch/MemberLaunch.h"
+#include "maptransfer/MapFileServer.h"
 #include "shell/Program.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvane::testing {
@@ -281,6 +285,68 @@ TEST_F(MemberLaunchTest, ARefusedStartSaysWhyAndGivesTheButtonBack) {
     EXPECT_FALSE(room().MemberGameRunning());
     EXPECT_TRUE(roomsListEnabled());
     EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    // This host never announced: it hears nothing beyond the designed lines.
+    EXPECT_TRUE(m_host.lines().filter("QuorvaneGameNotStarted").isEmpty());
+}
+
+// A host that speaks only the designed lines: a member of ours joins, fetches the map, launches
+// and loses the connection exactly as designed, and says nothing beyond the designed lines but
+// its one announcement, right after its introduction.
+TEST_F(MemberLaunchTest, AHostSpeakingOnlyTheDesignedLinesMeetsTheDesignedMember) {
+    ASSERT_TRUE(QFile::remove(QDir(m_games.dukeMaps()).filePath("dm.map")));
+    QDir(sandboxPath()).mkpath("host-maps");
+    writeFile("host-maps/dm.map", "the host's duke map");
+    ConfigStore hostConfig(sandboxPath("host.cfg"));
+    ASSERT_TRUE(hostConfig.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
+                                     sandboxPath("host-maps")));
+    MessageLog hostMapLog;
+    const RoomSettings hostSettings{
+        {"Game", "Duke Nukem 3D"}, {"SourcePort", "hDuke"}, {"Map", "dm.map"}};
+    MapFileServer mapFiles(hostConfig, hostMapLog, [&] { return hostSettings; });
+    ASSERT_TRUE(mapFiles.start(0));
+    m_program->setHostMapFilePort(mapFiles.port());
+
+    joinReady("hDuke", hDukeUserMapSettingsLine());
+    EXPECT_EQ(bytesOf(QDir(m_games.dukeMaps()).filePath("dm.map")), "the host's duke map");
+    HeldGame game = heldGame();
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(game.waitForStart());
+    EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
+    game.release();
+    ASSERT_TRUE(waitForLaunchEnd());
+
+    m_host.dropMember();
+    ASSERT_TRUE(waitUntil([&] { return !room().isShown(); }, 10s));
+    EXPECT_EQ(m_dialogs.texts(), QStringList{"You have lost the connection to the Room."});
+    const QStringList designed = {"ClientRequestsRemotePort",  "AddUserToList",
+                                  "ClientSentGetGameType",     "ClientSentReadyMessage",
+                                  "ClientSentNotReadyMessage", "TCPPing"};
+    const QStringList sent = m_host.lines();
+    for (const QString& line : sent) {
+        const QString keyword = line.section(u'~', 0, 0);
+        EXPECT_TRUE(designed.contains(keyword) || keyword == "QuorvaneRoomExtensions")
+            << line.toStdString();
+    }
+    const auto introduction = std::find_if(sent.begin(), sent.end(), [](const QString& line) {
+        return line.startsWith("AddUserToList~");
+    });
+    ASSERT_NE(introduction, sent.end());
+    ASSERT_NE(introduction + 1, sent.end());
+    EXPECT_TRUE((introduction + 1)->startsWith("QuorvaneRoomExtensions~"));
+    EXPECT_EQ(sent.filter(QRegularExpression("^Quorvane")).size(), 1);
+}
+
+TEST_F(MemberLaunchTest, ARefusedStartIsToldToAHostOfOurs) {
+    const QString missing = QDir(m_games.folder("netduke32")).filePath("gone");
+    ASSERT_TRUE(m_program->config().writeText("GamePath", "NetDuke32 Path", missing));
+    joinReady("NetDuke32", netDuke32SettingsLine());
+    m_host.send("QuorvaneRoomExtensions~events");
+    ASSERT_TRUE(waitUntil([&] { return room().hostAnnounced(); }));
+
+    m_host.send("TimeToLaunchGame");
+    EXPECT_TRUE(m_host.waitForLine(
+        QStringLiteral("QuorvaneGameNotStarted~The game \"%1\" does not exist.").arg(missing)))
+        << m_host.lines().join('\n').toStdString();
 }
 
 // A hostile host's burst of launch lines: one game, one box, however many lines.

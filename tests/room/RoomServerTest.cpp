@@ -2,6 +2,7 @@
 // receives, in order, at the test time scale.
 #include "core/Timing.h"
 #include "fakes/ScriptedRoomMember.h"
+#include "net/RoomMessages.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +65,9 @@ class RoomServerTest : public ::testing::Test {
     }
 
     // An NBlood room hosted by "Host", listening on a free port.
-    void openRoom(int maxPlayers, const RoomServerLimits& limits = {}) {
+    // With a password it is private.
+    void openRoom(int maxPlayers, const RoomServerLimits& limits = {},
+                  const QString& password = {}) {
         m_members.resetWithHost({QStringLiteral("Host"), kHostOs, QStringLiteral(" "),
                                  QStringLiteral("192.168.1.5"), QString(), QString(),
                                  QStringLiteral("23513")});
@@ -75,6 +79,8 @@ class RoomServerTest : public ::testing::Test {
                          {QStringLiteral("SourcePort"), QStringLiteral("NBlood")},
                          {QStringLiteral("Map"), QStringLiteral("None")},
                          {QStringLiteral("Players"), QString()}};
+        room.isPrivate = !password.isEmpty();
+        room.password = password;
         m_server.setLimits(limits);
         m_server.open(room);
         ASSERT_TRUE(m_server.listen(QString::number(freePort())));
@@ -611,6 +617,102 @@ TEST_F(RoomServerTest, AnIntroductionWithoutAGamePortIsRefused) {
     ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 1; }));
     EXPECT_EQ(m_members.rowCount(), 2);
     EXPECT_FALSE(m_log.join(u'\n').contains(QStringLiteral("Eve")));
+}
+
+// A member of ours at a private room's door: introduced and announced, its port asked for.
+std::unique_ptr<ScriptedRoomMember> knockAtPrivateRoom(quint16 port, const QString& nickname) {
+    auto member = std::make_unique<ScriptedRoomMember>();
+    EXPECT_TRUE(member->connectTo(
+        port, {introduction(nickname), QStringLiteral("QuorvaneRoomExtensions~password"),
+               QStringLiteral("ClientRequestsRemotePort")}));
+    return member;
+}
+
+bool askedForPassword(ScriptedRoomMember& member) {
+    return member.waitFor(
+        [&] { return member.lines().contains(QStringLiteral("QuorvanePasswordWanted")); });
+}
+
+TEST_F(RoomServerTest, APrivateRoomLetsAMemberOfOursInOnlyWithThePasswordAndLocksOutGuessers) {
+    RoomServerLimits limits;
+    limits.passwordLockout = std::chrono::milliseconds(1500);
+    openRoom(8, limits, QStringLiteral("sesame"));
+
+    auto guesser = knockAtPrivateRoom(m_server.port(), QStringLiteral("Mallory"));
+    ASSERT_TRUE(askedForPassword(*guesser));
+    // The settings every connection gets at once, as designed; then the door.
+    const QString hostExtensions =
+        QString::fromStdString(net::buildQuorvaneRoomExtensions(RoomServer::extensions()));
+    EXPECT_EQ(guesser->lines(), (QStringList{settingsLine(QStringLiteral("1/8")), hostExtensions,
+                                             QStringLiteral("QuorvanePasswordWanted")}));
+    // Kept at the door, it hears nothing of the room.
+    auto inside = connectMember(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Ann")) == 1; }));
+    inside->send(QStringLiteral("RoomChat~Ann~hello"));
+    ASSERT_TRUE(
+        inside->waitFor([&] { return !inside->linesOf(QStringLiteral("RoomChat")).isEmpty(); }));
+    inside->close();
+    ASSERT_TRUE(waitUntil([&] { return m_members.rowCount() == 1; }));
+    // Four wrong guesses are each answered; the fifth locks the address out and closes.
+    for (int guess = 1; guess <= 4; ++guess) {
+        guesser->send(QStringLiteral("QuorvanePassword~guess%1").arg(guess));
+        ASSERT_TRUE(guesser->waitFor([&] {
+            return guesser->linesOf(QStringLiteral("QuorvanePasswordWrong")).size() == guess;
+        }));
+    }
+    guesser->send(QStringLiteral("QuorvanePassword~guess5"));
+    ASSERT_TRUE(guesser->waitForClosed());
+    EXPECT_EQ(guesser->lines().last(), QStringLiteral("QuorvanePasswordLocked~2"));
+    // Nothing of the room reached it, and it never had a row.
+    for (const char* keyword : {"YourRemotePortIs", "UserRoomSettingsUpdate", "RoomChat"}) {
+        EXPECT_TRUE(guesser->linesOf(QString::fromLatin1(keyword)).isEmpty()) << keyword;
+    }
+    EXPECT_EQ(m_members.rowCount(), 1);
+
+    // Locked out, even the right password is refused from that address for a while.
+    auto locked = knockAtPrivateRoom(m_server.port(), QStringLiteral("Mallory"));
+    locked->send(QStringLiteral("QuorvanePassword~sesame"));
+    ASSERT_TRUE(locked->waitForClosed());
+    EXPECT_EQ(locked->lines(), (QStringList{settingsLine(QStringLiteral("1/8")), hostExtensions,
+                                            QStringLiteral("QuorvanePasswordLocked~2")}));
+    EXPECT_EQ(m_members.rowCount(), 1);
+
+    // Once the lockout is over, the right password is the way in, and what the member asked
+    // at the door is answered then.
+    QTest::qWait(1600);
+    auto member = knockAtPrivateRoom(m_server.port(), QStringLiteral("Alice"));
+    ASSERT_TRUE(askedForPassword(*member));
+    EXPECT_TRUE(member->linesOf(QStringLiteral("YourRemotePortIs")).isEmpty());
+    member->send(QStringLiteral("QuorvanePassword~sesame"));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Alice")) == 1; }));
+    ASSERT_TRUE(member->waitFor(
+        [&] { return !member->linesOf(QStringLiteral("YourRemotePortIs")).isEmpty(); }));
+    EXPECT_EQ(member->linesOf(QStringLiteral("YourRemotePortIs")).first(),
+              QStringLiteral("YourRemotePortIs~") + member->port());
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Alice joined the room.")));
+    EXPECT_FALSE(m_log.join(u'\n').contains(QStringLiteral("sesame")));
+    EXPECT_FALSE(m_log.join(u'\n').contains(QStringLiteral("guess")));
+}
+
+TEST_F(RoomServerTest, APrivateRoomLetsInAsDesignedAMemberThatNeverAnnounces) {
+    openRoom(8, {}, QStringLiteral("sesame"));
+    // Either order of its first two lines: the master server checked its password.
+    for (const QStringList& first : {QStringList{introduction(QStringLiteral("Ann")),
+                                                 QStringLiteral("ClientRequestsRemotePort")},
+                                     QStringList{QStringLiteral("ClientRequestsRemotePort"),
+                                                 introduction(QStringLiteral("Bob"))}}) {
+        auto member = std::make_unique<ScriptedRoomMember>();
+        ASSERT_TRUE(member->connectTo(m_server.port(), first));
+        const QString nickname = first.join(u'~').contains(QStringLiteral("Ann"))
+                                     ? QStringLiteral("Ann")
+                                     : QStringLiteral("Bob");
+        ASSERT_TRUE(waitUntil([&] { return rowOf(nickname) > 0; }));
+        ASSERT_TRUE(member->waitFor(
+            [&] { return !member->linesOf(QStringLiteral("UserRoomSettingsUpdate")).isEmpty(); }));
+        for (const QString& line : member->lines()) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Quorvane"))) << line.toStdString();
+        }
+    }
 }
 
 }  // namespace
