@@ -62,7 +62,7 @@ TEST(RoomExtensionsTest, TheRoomMapIsAnnouncedAndReadOnlyWithinItsBounds) {
     EXPECT_EQ(parseQuorvaneRoomMap(Fields::split(buildQuorvaneRoomMap(map))), map);
     const std::string tooLarge = std::to_string(kMaxAnnouncedMapBytes + 1);
     for (const std::string& bad :
-         {"QuorvaneRoomMap", "QuorvaneRoomMap~~1~" + sha, "QuorvaneRoomMap~a.map~x~" + sha,
+         {std::string("QuorvaneRoomMap"), "QuorvaneRoomMap~~1~" + sha, "QuorvaneRoomMap~a.map~x~" + sha,
           "QuorvaneRoomMap~a.map~" + tooLarge + "~" + sha, "QuorvaneRoomMap~a.map~1~" + sha + "0",
           "QuorvaneRoomMap~a.map~1~" + std::string(64, 'A'),
           "QuorvaneRoomMap~a.map~1~" + std::string(63, 'a') + "g",
