@@ -37,7 +37,6 @@ NAMESPACE_PREFIX = "qvnight"
 
 ROOM_NAME = "Friday night frags"
 MAP = "quorvnight.map"
-LOST_CONNECTION = "You have lost the connection to the Room."
 READY, NOT_READY = 0, 1  # the members lists' ready-state icons
 
 
@@ -664,8 +663,10 @@ class Night:
     def host_closes_the_room(self):
         HOST.actor("close-room")
         for player in (MEMBER1, MEMBER2):
+            # Our host says it closed the room on purpose, so our members read that instead of
+            # the lost-connection box.
             wait_for(player, "told the room is gone",
-                     lambda d: LOST_CONNECTION in d["messageBoxes"], 20,
+                     lambda d: "%s closed the room." % HOST.nickname in d["messageBoxes"], 20,
                      lambda d: str(d["messageBoxes"]))
 
     def stop(self):

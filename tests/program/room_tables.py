@@ -98,12 +98,17 @@ def lobby_log_bar(session, main, master_port):
     try:
         main.table("Users Online").wait_row_with("chatter", timeout=20)
         # A few dozen wrapped rows, in lines short enough that the log lays each out whole.
-        for _ in range(4):
-            chatter.say(" ".join(["scroll"] * 120))
+        for _ in range(5):  # the master's chat burst
+            chatter.say(" ".join(["scroll"] * 140))
         main.text_area().wait_text("scroll scroll scroll", 10)
+        seen = []
+
         def with_handle():
+            # The log lays its lines out as they come on screen, so the handle shrinks for a
+            # moment after the lines arrive: the bar is read once it holds still.
             now = colours(session, bar)
-            return now if len(now) >= 2 else None
+            seen.append(now)
+            return now if len(now) >= 2 and seen[-3:] == [now] * 3 else None
         scrolling = desktop.wait_for(with_handle, "the lobby log's scroll bar to show a handle",
                                      10, lambda: colours(session, bar))
     finally:
