@@ -8,5 +8,7 @@ namespace quorvane::configsection {
 
 inline const QString kGamePath = QStringLiteral("GamePath");
 inline const QString kUsermaps = QStringLiteral("Usermaps Directorys");
+// Ours alone: what the program keeps beyond the designed keys (buddies, notifications).
+inline const QString kQuorvane = QStringLiteral("Quorvane");
 
 }  // namespace quorvane::configsection

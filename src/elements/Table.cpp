@@ -27,6 +27,9 @@ QVariant Table::data(const QModelIndex& index, int role) const {
         const int image = cellImage(index.row(), index.column());
         return image == kNoImage ? QVariant() : QVariant(image);
     }
+    if (role == kEmphasisRole) {
+        return m_emphasised[index.row()];
+    }
     return {};
 }
 
@@ -64,6 +67,7 @@ void Table::addRow(const QStringList& cells, int image) {
     m_rows.append(fitted(cells));
     m_images.append(image);
     m_cellImages.append(QHash<int, int>());
+    m_emphasised.append(false);
     endInsertRows();
 }
 
@@ -74,6 +78,7 @@ void Table::setRow(int row, const QStringList& cells, int image) {
     m_rows[row] = fitted(cells);
     m_images[row] = image;
     m_cellImages[row].clear();
+    m_emphasised[row] = false;
     Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
@@ -85,6 +90,7 @@ void Table::removeRowAt(int row) {
     m_rows.removeAt(row);
     m_images.removeAt(row);
     m_cellImages.removeAt(row);
+    m_emphasised.removeAt(row);
     endRemoveRows();
 }
 
@@ -96,6 +102,7 @@ void Table::clear() {
     m_rows.clear();
     m_images.clear();
     m_cellImages.clear();
+    m_emphasised.clear();
     endResetModel();
 }
 
@@ -150,6 +157,18 @@ void Table::setCellImage(int row, int column, int image) {
         m_cellImages[row].insert(column, image);
     }
     Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+bool Table::isEmphasised(int row) const {
+    return row >= 0 && row < m_emphasised.size() && m_emphasised[row];
+}
+
+void Table::setEmphasised(int row, bool emphasised) {
+    if (row < 0 || row >= m_emphasised.size() || m_emphasised[row] == emphasised) {
+        return;
+    }
+    m_emphasised[row] = emphasised;
+    Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
 }  // namespace quorvane

@@ -17,6 +17,8 @@ class Table : public QAbstractTableModel {
     // Role under which the view finds a cell's image index (the row's image in the image column,
     // or an image given to that one cell).
     static constexpr int kImageIndexRole = Qt::UserRole + 1;
+    // Role under which the view finds whether a row stands out (shown in bold).
+    static constexpr int kEmphasisRole = Qt::UserRole + 2;
 
     explicit Table(QStringList headers, QObject* parent = nullptr);
 
@@ -49,6 +51,9 @@ class Table : public QAbstractTableModel {
     // row starts without any.
     int cellImage(int row, int column) const;
     void setCellImage(int row, int column, int image);
+    // A row that stands out from the others; a new or replaced row starts plain.
+    bool isEmphasised(int row) const;
+    void setEmphasised(int row, bool emphasised);
 
   Q_SIGNALS:
     void columnVisibilityChanged();
@@ -60,6 +65,7 @@ class Table : public QAbstractTableModel {
     QVector<QStringList> m_rows;
     QVector<int> m_images;
     QVector<QHash<int, int>> m_cellImages;
+    QVector<bool> m_emphasised;
     QVector<int> m_hiddenColumns;
     int m_imageColumn = -1;
 };

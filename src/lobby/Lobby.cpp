@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -58,7 +59,8 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
       m_options(std::move(options)),
       m_rooms(roomsListHeaders()),
       m_join(config, dialogs, link, joinTarget, {m_rooms, m_log, m_fileTransfers},
-             m_options.mapRepositoryUrl) {
+             m_options.mapRepositoryUrl),
+      m_buddies(config) {
     m_nickname.setReadOnly(true);
     m_nickname.setEnabled(false);
     m_clientsConnected.setReadOnly(true);
@@ -85,6 +87,10 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
     connect(&m_join, &RoomJoin::roomWindowRequested, this, &Lobby::roomWindowRequested);
     m_linkRoomsListWait.setSingleShot(true);
     connect(&m_linkRoomsListWait, &QTimer::timeout, this, &Lobby::joinPendingLink);
+    connect(&m_buddies, &Buddies::changed, this, [this] {
+        showUsers(m_userNames, false);
+        markBuddyRooms();
+    });
 }
 
 bool Lobby::isConnected() const {
@@ -301,9 +307,12 @@ void Lobby::UpdateTheRooms(const QString& line) {
         return;
     }
     m_rooms.clear();
+    m_roomHosts.clear();
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
+        m_roomHosts.append(row.hostNickname);
     }
+    markBuddyRooms();
     m_roomsListSeen = true;
     joinPendingLink();
 }
@@ -414,9 +423,10 @@ void Lobby::endUserListBurst() {
 
 void Lobby::applyUserList(const QString& line) {
     if (const auto users = net::parseUserListUpdate(bytes(line))) {
-        m_users.clear();
         m_clientsConnected.setText(text(users->count));
-        if (!users->nicknames.empty()) {
+        if (users->nicknames.empty()) {
+            showUsers({});
+        } else {
             ClientUpdateUserList(line);
         }
     } else {
@@ -427,6 +437,7 @@ void Lobby::applyUserList(const QString& line) {
 void Lobby::clearLists() {
     clearUsers();
     m_rooms.clear();
+    m_roomHosts.clear();
     m_roomsListSeen = false;
 }
 
@@ -435,6 +446,8 @@ void Lobby::clearUsers() {
     m_pendingUserList.reset();
     m_pendingUserCount.reset();
     m_users.clear();
+    m_userNames.clear();
+    m_userNamesSeen = false;
 }
 
 void Lobby::ClientUpdateUserList(const QString& line) {
@@ -442,18 +455,54 @@ void Lobby::ClientUpdateUserList(const QString& line) {
     if (!users) {
         return;
     }
-    m_users.clear();
     m_clientsConnected.setText(text(users->count));
+    QStringList nicknames;
     for (const std::string& nickname : users->nicknames) {
-        m_users.addRow({text(nickname)});
+        nicknames.append(text(nickname));
     }
+    showUsers(nicknames);
 }
 
 void Lobby::ClientTimedUpdatedUserListToPreventInvUsers(const QString& line) {
-    m_users.clear();
+    QStringList nicknames;
     for (const std::string& nickname :
          net::parseUpdateTimedUserList(net::Fields::split(bytes(line)))) {
-        m_users.addRow({text(nickname)});
+        nicknames.append(text(nickname));
+    }
+    showUsers(nicknames);
+}
+
+void Lobby::showUsers(const QStringList& nicknames, bool announce) {
+    const QStringList arrived =
+        announce && m_userNamesSeen ? m_buddies.signedIn(m_userNames, nicknames) : QStringList();
+    m_userNames = nicknames;
+    m_userNamesSeen = m_userNamesSeen || announce;
+    const QStringList buddyList = m_buddies.list();
+    const QSet<QString> buddies(buddyList.begin(), buddyList.end());
+    m_users.clear();
+    for (const QString& nickname : m_buddies.buddiesFirst(nicknames)) {
+        m_users.addRow({nickname});
+        if (buddies.contains(nickname)) {
+            m_users.setEmphasised(m_users.rowCount() - 1, true);
+        }
+    }
+    for (const QString& buddy : arrived) {
+        m_log.append(buddy + QStringLiteral(" is online."));
+        Q_EMIT buddySignedIn(buddy);
+    }
+}
+
+bool Lobby::isBuddyRoom(int row) const {
+    const QString host = m_roomHosts.value(row);
+    return !host.isEmpty() && m_buddies.contains(host);
+}
+
+void Lobby::markBuddyRooms() {
+    const QStringList buddyList = m_buddies.list();
+    const QSet<QString> buddies(buddyList.begin(), buddyList.end());
+    for (int row = 0; row < m_rooms.rowCount(); ++row) {
+        const QString host = m_roomHosts.value(row);
+        m_rooms.setEmphasised(row, !host.isEmpty() && buddies.contains(host));
     }
 }
 

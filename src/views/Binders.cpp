@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
@@ -34,8 +35,9 @@ namespace quorvane {
 
 namespace {
 
-// Shows a table's image indexes as pictures from the window's picture set.
-// The set is made when a row first shows a picture, not when the window is made.
+// Shows a table's image indexes as pictures from the window's picture set, and a row that
+// stands out in bold. The set is made when a row first shows a picture, not when the window is
+// made.
 class ImageProxyModel : public QIdentityProxyModel {
   public:
     ImageProxyModel(TableImages images, QObject* parent)
@@ -55,6 +57,12 @@ class ImageProxyModel : public QIdentityProxyModel {
                 return m_images->at(position);
             }
             return {};
+        }
+        if (role == Qt::FontRole &&
+            QIdentityProxyModel::data(index, Table::kEmphasisRole).toBool()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
         }
         return QIdentityProxyModel::data(index, role);
     }

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Buddies in the real program, against a real master server on
+a loopback port of its own choosing; other players are scripted clients of the master wire.
+
+    comforts.py CASE --program build/quorvane --master build/quorvane-master
+
+CASE is one of:
+  buddies        a right click on a nickname in "Users Online" and "Add to buddies" puts it
+                 first and into quorv.cfg; when that nickname signs in again the log says
+                 "<nickname> is online.", and for nobody else.
+
+Exit 0 passed, 1 failed, 77 skipped (no display stack here).
+"""
+
+import argparse
+import os
+import re
+import socket
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realprogram as rp  # noqa: E402
+from realprogram import desktop  # noqa: E402
+
+MAIN_TITLE = "Quorvane Alpha Version 3836"
+NICKNAME = "keysplayer"
+CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
+CONNECTED = "You are now connected to the Quorvane main server!"
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the built quorvane executable")
+    parser.add_argument("--master", required=True, help="the built quorvane-master")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.master = os.path.abspath(options.master)
+    return options
+
+
+def start_master(executable, folder):
+    """A real master server on a free loopback port, run in folder; returns its port."""
+    master, output = rp.run_master(
+        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
+
+    def port():
+        if master.poll() is not None:
+            raise desktop.Failure("the master server ended with status %s: %r"
+                                  % (master.returncode, output()))
+        found = re.search(r"listening on port (\d+)", output())
+        return int(found.group(1)) if found else None
+    return desktop.wait_for(port, "the master server to listen", 10, output)
+
+
+class WirePlayer:
+    """Another player's lobby, as lines on the master wire; what the master sends is read and
+    dropped so that it never holds the server up."""
+
+    def __init__(self, port, nickname):
+        self.sock = socket.create_connection(("127.0.0.1", port), 5)
+        self.send("ClientVersionCheck~Quorvex 3836")
+        self.send("AddNickName~%s~%s-pc" % (nickname, nickname))
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    def send(self, line):
+        self.sock.sendall((line + "\r\n").encode())
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+
+
+def signed_in_main(session):
+    main = session.window(MAIN_TITLE, role="frame")
+    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                     lambda: "states %s" % sorted(main.states))
+    main.button("Connect").click()
+    main.text_area().wait_text(CONNECTED, 15)
+    return main
+
+
+def click_at(x, y, button=1):
+    desktop.Atspi.generate_mouse_event(x, y, "b%dc" % button)
+    time.sleep(0.05)
+
+
+def nicknames(users):
+    return [row[0] for row in users.rows()]
+
+
+def buddies(session, options):
+    main = signed_in_main(session)
+    log = main.text_area()
+    users = main.table("Users Online")
+    alice = WirePlayer(options.port, "alice")
+    dave = WirePlayer(options.port, "dave")
+    desktop.wait_for(lambda: {"alice", "dave"} <= set(nicknames(users)), "alice and dave listed",
+                     10, lambda: nicknames(users))
+    rp.check(nicknames(users)[0] != "dave", "dave comes first before he is a buddy: %s"
+             % nicknames(users))
+
+    row = nicknames(users).index("dave")
+    cell = desktop.Node(session, users._table().get_accessible_at(row, 0))
+    x, y, width, height = cell.extents()
+    # The menu pops up under the pointer; a popup of a list is not on the accessibility bus,
+    # so its one entry is taken with the keyboard, as a player may.
+    click_at(x + width // 2, y + height // 2, 3)
+    time.sleep(0.5)
+    session.key("Down")
+    session.key("Return")
+    desktop.wait_for(lambda: nicknames(users)[0] == "dave", "dave first in the users list", 5,
+                     lambda: nicknames(users))
+    with open(os.path.join(options.folder, "quorv.cfg")) as f:
+        saved = f.read()
+    rp.check(re.search(r"^\[Quorvane\]$", saved, re.M) and
+             re.search(r"^Buddies\s*=\s*dave$", saved, re.M),
+             "the buddy is not in quorv.cfg: %r" % saved)
+
+    rp.check(" is online." not in log.text, "an online line before anyone signed in: %r"
+             % log.text[-400:])
+    dave.close()
+    desktop.wait_for(lambda: "dave" not in nicknames(users), "dave to leave the list", 10,
+                     lambda: nicknames(users))
+    alice.close()
+    WirePlayer(options.port, "alice")
+    WirePlayer(options.port, "dave")
+    log.wait_text("dave is online.", 10)
+    desktop.wait_for(lambda: "alice" in nicknames(users), "alice back in the list", 10,
+                     lambda: nicknames(users))
+    rp.check("alice is online." not in log.text, "alice is announced: %r" % log.text[-400:])
+
+
+CASES = {"buddies": buddies}
+
+
+def main():
+    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
+    if case not in CASES:
+        sys.exit("give a case: %s" % ", ".join(CASES))
+    options = arguments()
+    try:
+        options.folder, program = rp.program_folder(options.program, CONFIG)
+        options.port = start_master(options.master, options.folder)
+        session = rp.start(program, ["--master", "127.0.0.1:%d" % options.port])
+        try:
+            CASES[case](session, options)
+        finally:
+            session.stop()
+    except AssertionError as error:  # desktop.Failure too
+        print("FAILED: %s" % error, flush=True)
+        sys.exit(1)
+    print("PASSED: %s" % case, flush=True)
+
+
+if __name__ == "__main__":
+    main()
