@@ -10,6 +10,18 @@ void MenuEntry::setEnabled(bool enabled) {
     }
 }
 
+void MenuEntry::setCheckable(bool checkable) {
+    if (changeValue(m_checkable, checkable)) {
+        Q_EMIT changed();
+    }
+}
+
+void MenuEntry::setChecked(bool checked) {
+    if (changeValue(m_checked, checked)) {
+        Q_EMIT changed();
+    }
+}
+
 MenuEntry* MenuEntry::add(const QString& caption, bool enabled) {
     auto* entry = new MenuEntry(caption, enabled, this);
     m_entries.append(entry);

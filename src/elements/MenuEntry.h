@@ -17,6 +17,11 @@ class MenuEntry : public QObject {
     const QString& caption() const { return m_caption; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    // An entry that is a switch shows a tick while it is on.
+    bool isCheckable() const { return m_checkable; }
+    bool isChecked() const { return m_checked; }
+    void setCheckable(bool checkable);
+    void setChecked(bool checked);
 
     // The new entry is owned by this one.
     MenuEntry* add(const QString& caption, bool enabled = true);
@@ -33,6 +38,8 @@ class MenuEntry : public QObject {
   private:
     QString m_caption;
     bool m_enabled = true;
+    bool m_checkable = false;
+    bool m_checked = false;
     QVector<MenuEntry*> m_entries;
 };
 

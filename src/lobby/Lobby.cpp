@@ -361,6 +361,7 @@ void Lobby::endChatCooldown() {
 
 void Lobby::ClientDisplayChatMessages(const QString& nickname, const QString& chatText) {
     m_log.append(nickname + QStringLiteral(": ") + chatText);
+    Q_EMIT chatReceived(nickname, chatText);
 }
 
 // ---- The dispatcher ------------------------------------------------------------------------

@@ -98,6 +98,8 @@ class Lobby : public QObject {
     void terminateRequested();
     // A buddy's nickname has come into the users list.
     void buddySignedIn(const QString& nickname);
+    // A chat line from the master server (our own lines come back this way too).
+    void chatReceived(const QString& nickname, const QString& text);
 
   private:
     void linkConnected();

@@ -115,10 +115,18 @@ void addMenuEntries(QMenu* menu, MenuEntry& entry);
 
 QAction* addMenuAction(QMenu* menu, MenuEntry& entry, QString& taken) {
     QAction* action = menu->addAction(withMnemonic(entry.caption(), taken));
-    auto sync = [action, &entry] { action->setEnabled(entry.isEnabled()); };
+    auto sync = [action, &entry] {
+        action->setEnabled(entry.isEnabled());
+        action->setCheckable(entry.isCheckable());
+        action->setChecked(entry.isChecked());
+    };
     sync();
     QObject::connect(&entry, &MenuEntry::changed, action, sync);
-    QObject::connect(action, &QAction::triggered, &entry, &MenuEntry::choose);
+    // A switch changes as the logic decides: the tick Qt set on its own is put back first.
+    QObject::connect(action, &QAction::triggered, &entry, [action, &entry] {
+        action->setChecked(entry.isChecked());
+        entry.choose();
+    });
     return action;
 }
 

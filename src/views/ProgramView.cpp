@@ -5,6 +5,7 @@
 #include "views/MainWindowView.h"
 #include "views/ManualJoinView.h"
 #include "views/NetworkingView.h"
+#include "views/NotificationAlerts.h"
 #include "views/QtDialogs.h"
 #include "views/RoomServerView.h"
 #include "views/RoomView.h"
@@ -29,6 +30,7 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
       m_manualJoin(
           std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {
     dialogs.setParentWindow(m_mainWindow.get());
+    bindNotificationAlerts(program.notifications());
 }
 
 ProgramView::~ProgramView() = default;

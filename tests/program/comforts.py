@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Buddies in the real program, against a real master server on
+"""Buddies and notifications in the real program, against a real master server on
 a loopback port of its own choosing; other players are scripted clients of the master wire.
 
     comforts.py CASE --program build/quorvane --master build/quorvane-master
@@ -8,14 +8,19 @@ CASE is one of:
   buddies        a right click on a nickname in "Users Online" and "Add to buddies" puts it
                  first and into quorv.cfg; when that nickname signs in again the log says
                  "<nickname> is online.", and for nobody else.
+  notifications  a chat line naming the player reaches the desktop's notification service (a
+                 fake one on the test's session bus) while the program's window is minimised,
+                 and not while it is active.
 
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
 
 import argparse
+import json
 import os
 import re
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -28,6 +33,7 @@ MAIN_TITLE = "Quorvane Alpha Version 3836"
 NICKNAME = "keysplayer"
 CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
 CONNECTED = "You are now connected to the Quorvane main server!"
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def arguments():
@@ -139,7 +145,42 @@ def buddies(session, options):
     rp.check("alice is online." not in log.text, "alice is announced: %r" % log.text[-400:])
 
 
-CASES = {"buddies": buddies}
+def notifications(session, options):
+    record = os.path.join(options.folder, "notes.jsonl")
+    service = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "fake_notifications.py"),
+                                record], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    try:
+        ready = service.stdout.readline().decode().strip()
+        rp.check(ready == "ready", "the fake notification service did not start: %r" % ready)
+
+        def notes():
+            if not os.path.exists(record):
+                return []
+            with open(record) as f:
+                return [json.loads(line) for line in f if line.strip()]
+
+        main = signed_in_main(session)
+        log = main.text_area()
+        dave = WirePlayer(options.port, "dave")
+        dave.send("Globalchat~dave~hello %s, you are looking" % NICKNAME)
+        log.wait_text("you are looking", 10)
+        time.sleep(1.5)
+        rp.check(notes() == [], "told while the window is active: %s" % notes())
+
+        session.iconify(MAIN_TITLE)
+        desktop.wait_for(lambda: "active" not in main.states, "the main window to go inactive",
+                         10, lambda: "states %s" % sorted(main.states))
+        dave.send("Globalchat~dave~%s, are you there? <b>" % NICKNAME)
+        told = desktop.wait_for(lambda: notes() or None, "a note on the desktop", 10)
+        rp.check(len(told) == 1 and told[0]["application"] == "Quorvane" and
+                 told[0]["body"] == "dave: %s, are you there? &lt;b&gt;" % NICKNAME,
+                 "the notes: %s" % told)
+    finally:
+        service.terminate()
+        service.wait(5)
+
+
+CASES = {"buddies": buddies, "notifications": notifications}
 
 
 def main():
