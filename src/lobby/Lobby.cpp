@@ -580,6 +580,10 @@ void Lobby::CheckLaunchParameters(const QStringList& arguments) {
     });
 }
 
+void Lobby::openRoomLink(const QString& link) {
+    CheckLaunchParameters({QStringLiteral("-url"), link});
+}
+
 void Lobby::joinLinkedRoom(const QString& hostAddress, const QString& roomPort) {
     // Only the rooms list says whether the room wants a password, and right after signing in
     // it has not come yet: the join waits for it, but not for ever.

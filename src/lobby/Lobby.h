@@ -61,6 +61,8 @@ class Lobby : public QObject {
     void pressGetRoomsList();
     void pressSend();
     void doubleClickRoom(int row) { m_join.doubleClickRoom(row); }
+    // A room link clicked in a chat: joined as a web link is.
+    void openRoomLink(const QString& link);
 
     // Steps of the main window's frame.
     void createLink();

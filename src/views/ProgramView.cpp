@@ -1,5 +1,6 @@
 #include "views/ProgramView.h"
 
+#include "room/HostRoomLink.h"
 #include "shell/Program.h"
 #include "views/CreateRoomView.h"
 #include "views/MainWindowView.h"
@@ -7,6 +8,7 @@
 #include "views/NetworkingView.h"
 #include "views/NotificationAlerts.h"
 #include "views/QtDialogs.h"
+#include "views/RoomLinkClicks.h"
 #include "views/RoomServerView.h"
 #include "views/RoomView.h"
 #include "views/SourcePortsView.h"
@@ -31,6 +33,13 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
           std::make_unique<ManualJoinView>(program.manualJoinWindow(), m_mainWindow.get())) {
     dialogs.setParentWindow(m_mainWindow.get());
     bindNotificationAlerts(program.notifications());
+    auto* roomServer = static_cast<RoomServerView*>(m_roomServer.get());
+    addCopyRoomLinkEntry(roomServer->roomLog(),
+                         [&program] { return copyableRoomLink(program.roomServerWindow()); });
+    auto openLink = [&program](const QString& link) { program.lobby().openRoomLink(link); };
+    makeRoomLinksClickable(m_mainWindow->messageLog(), openLink);
+    makeRoomLinksClickable(roomServer->roomLog(), openLink);
+    makeRoomLinksClickable(static_cast<RoomView*>(m_room.get())->roomLog(), openLink);
 }
 
 ProgramView::~ProgramView() = default;

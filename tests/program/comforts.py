@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Buddies and notifications in the real program, against a real master server on
+"""Buddies, notifications and room links in the real program, against a real master server on
 a loopback port of its own choosing; other players are scripted clients of the master wire.
 
     comforts.py CASE --program build/quorvane --master build/quorvane-master
@@ -11,6 +11,8 @@ CASE is one of:
   notifications  a chat line naming the player reaches the desktop's notification service (a
                  fake one on the test's session bus) while the program's window is minimised,
                  and not while it is active.
+  room-link      a "quorvex://" link another player writes in the lobby chat, clicked with the
+                 mouse, joins that room: the room window connects to the linked address.
 
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
@@ -180,7 +182,56 @@ def notifications(session, options):
         service.wait(5)
 
 
-CASES = {"buddies": buddies, "notifications": notifications}
+class RoomHost:
+    """A room's listener that writes down the lines a member sends it."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(4)
+        self.port = self.server.getsockname()[1]
+        self.lines = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        connection, _ = self.server.accept()
+        data = b""
+        while True:
+            chunk = connection.recv(4096)
+            if not chunk:
+                return
+            data += chunk
+            *complete, data = data.split(b"\n")
+            self.lines.extend(line.decode().rstrip("\r") for line in complete)
+
+
+def room_link(session, options):
+    host = RoomHost()
+    main = signed_in_main(session)
+    log = main.text_area()
+    link = "quorvex://127.0.0.1:%d" % host.port
+    dave = WirePlayer(options.port, "dave")
+    dave.send("Globalchat~dave~come over: %s tonight" % link)
+    text = log.wait_text(link, 10)
+    rp.check(host.lines == [], "the room was reached before the click: %s" % host.lines)
+
+    # Qt places every character of a plain-text log on its first line for the accessibility
+    # bus; the column is right, so the link's own line is counted down from there.
+    offset = text.rindex(link) + 4
+    interface = log.acc.get_text_iface()
+    box = interface.get_character_extents(offset, desktop.Atspi.CoordType.SCREEN)
+    first = interface.get_character_extents(0, desktop.Atspi.CoordType.SCREEN)
+    line = text[:offset].count("\n")
+    rp.check(first.y + (line + 1) * box.height < log.extents()[1] + log.extents()[3],
+             "the link's line is not in sight: line %d" % line)
+    click_at(box.x + max(box.width, 1) // 2, first.y + line * box.height + box.height // 2)
+    desktop.wait_for(lambda: any(line.startswith("AddUserToList~%s~" % NICKNAME)
+                                 for line in host.lines),
+                     "the room window to introduce itself to the linked room", 15,
+                     lambda: host.lines)
+
+
+CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link}
 
 
 def main():
