@@ -4,6 +4,7 @@
 #include "core/LaunchArguments.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
+#include "platform/FreedesktopNotifier.h"
 #include "platform/UpnpPortMapper.h"
 #include "shell/Program.h"
 #include "shell/RunningCopy.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     options.argumentProblems = arguments.problems;
     quorvane::platform::UpnpPortMapper portMapper;
     options.portMapper = &portMapper;
+    quorvane::platform::FreedesktopNotifier notifier(app.applicationName());
+    options.notifier = &notifier;
 
     quorvane::QtDialogs dialogs;
     quorvane::Program program(options, dialogs);

@@ -8,8 +8,8 @@ namespace quorvane::configsection {
 
 inline const QString kGamePath = QStringLiteral("GamePath");
 inline const QString kUsermaps = QStringLiteral("Usermaps Directorys");
-// Ours alone: what this program adds beyond the designed windows (filters, buddies, ...), so the
-// designed sections keep exactly their keys.
+// Ours alone: what the program keeps beyond the designed keys (filters, buddies, notifications),
+// so the designed sections keep exactly their keys.
 inline const QString kQuorvane = QStringLiteral("Quorvane");
 
 }  // namespace quorvane::configsection

@@ -10,7 +10,14 @@ void MenuEntry::setEnabled(bool enabled) {
     }
 }
 
+void MenuEntry::setCheckable(bool checkable) {
+    if (changeValue(m_checkable, checkable)) {
+        Q_EMIT changed();
+    }
+}
+
 void MenuEntry::setChecked(bool checked) {
+    // Giving an entry a tick state makes it a switch.
     const bool becameCheckable = changeValue(m_checkable, true);
     if (changeValue(m_checked, checked) || becameCheckable) {
         Q_EMIT changed();

@@ -18,9 +18,10 @@ class MenuEntry : public QObject {
     const QString& caption() const { return m_caption; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    // An entry that is a switch shows a tick while it is on; setting its state makes it one.
     bool isCheckable() const { return m_checkable; }
     bool isChecked() const { return m_checked; }
-    // Makes the entry checkable, if it was not.
+    void setCheckable(bool checkable);
     void setChecked(bool checked);
 
     // The new entry is owned by this one.

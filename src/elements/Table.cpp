@@ -33,6 +33,9 @@ QVariant Table::data(const QModelIndex& index, int role) const {
         const int image = cellImage(index.row(), index.column());
         return image == kNoImage ? QVariant() : QVariant(image);
     }
+    if (role == kEmphasisRole) {
+        return m_emphasised[index.row()];
+    }
     return {};
 }
 
@@ -71,6 +74,7 @@ void Table::addRow(const QStringList& cells, int image) {
     m_images.append(image);
     m_cellImages.append(QHash<int, int>());
     m_notes.append(QString());
+    m_emphasised.append(false);
     endInsertRows();
 }
 
@@ -82,6 +86,7 @@ void Table::setRow(int row, const QStringList& cells, int image) {
     m_images[row] = image;
     m_cellImages[row].clear();
     m_notes[row].clear();
+    m_emphasised[row] = false;
     Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 
@@ -94,6 +99,7 @@ void Table::removeRowAt(int row) {
     m_images.removeAt(row);
     m_cellImages.removeAt(row);
     m_notes.removeAt(row);
+    m_emphasised.removeAt(row);
     endRemoveRows();
 }
 
@@ -106,6 +112,7 @@ void Table::clear() {
     m_images.clear();
     m_cellImages.clear();
     m_notes.clear();
+    m_emphasised.clear();
     endResetModel();
 }
 
@@ -171,6 +178,18 @@ void Table::setRowNote(int row, const QString& note) {
         return;
     }
     m_notes[row] = note;
+    Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
+}
+
+bool Table::isEmphasised(int row) const {
+    return row >= 0 && row < m_emphasised.size() && m_emphasised[row];
+}
+
+void Table::setEmphasised(int row, bool emphasised) {
+    if (row < 0 || row >= m_emphasised.size() || m_emphasised[row] == emphasised) {
+        return;
+    }
+    m_emphasised[row] = emphasised;
     Q_EMIT dataChanged(index(row, 0), index(row, static_cast<int>(m_headers.size()) - 1));
 }
 

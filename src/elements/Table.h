@@ -19,6 +19,8 @@ class Table : public QAbstractTableModel {
     static constexpr int kImageIndexRole = Qt::UserRole + 1;
     // Role under which the view finds whether a row is shown dimmed (it has a note).
     static constexpr int kDimmedRole = Qt::UserRole + 2;
+    // Role under which the view finds whether a row stands out (shown in bold).
+    static constexpr int kEmphasisRole = Qt::UserRole + 3;
 
     explicit Table(QStringList headers, QObject* parent = nullptr);
 
@@ -55,6 +57,9 @@ class Table : public QAbstractTableModel {
     // usual. A new or replaced row starts without one.
     QString rowNote(int row) const;
     void setRowNote(int row, const QString& note);
+    // A row that stands out from the others; a new or replaced row starts plain.
+    bool isEmphasised(int row) const;
+    void setEmphasised(int row, bool emphasised);
 
   Q_SIGNALS:
     void columnVisibilityChanged();
@@ -67,6 +72,7 @@ class Table : public QAbstractTableModel {
     QVector<int> m_images;
     QVector<QHash<int, int>> m_cellImages;
     QVector<QString> m_notes;
+    QVector<bool> m_emphasised;
     QVector<int> m_hiddenColumns;
     int m_imageColumn = -1;
 };

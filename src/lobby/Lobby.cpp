@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -59,7 +60,8 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
       m_rooms(roomsListHeaders()),
       m_join(config, dialogs, link, joinTarget, {m_rooms, m_log, m_fileTransfers},
              m_options.mapRepositoryUrl),
-      m_roomFilter(config) {
+      m_roomFilter(config),
+      m_buddies(config) {
     m_nickname.setReadOnly(true);
     m_nickname.setEnabled(false);
     m_clientsConnected.setReadOnly(true);
@@ -92,6 +94,10 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
     });
     m_linkRoomsListWait.setSingleShot(true);
     connect(&m_linkRoomsListWait, &QTimer::timeout, this, &Lobby::joinPendingLink);
+    connect(&m_buddies, &Buddies::changed, this, [this] {
+        showUsers(m_userNames, false);
+        markBuddyRooms();
+    });
 }
 
 bool Lobby::isConnected() const {
@@ -311,11 +317,14 @@ void Lobby::UpdateTheRooms(const QString& line) {
         return;
     }
     m_rooms.clear();
+    m_roomHosts.clear();
     for (const RoomRow& row : *rows) {
         m_rooms.addRow(row.cells, row.isPrivate ? kPadlockImage : Table::kNoImage);
+        m_roomHosts.append(row.hostNickname);
     }
     m_unreachableRooms.mark(m_rooms);
     m_roomsListPace.listReceived();
+    markBuddyRooms();
     m_roomsListSeen = true;
     joinPendingLink();
 }
@@ -364,6 +373,7 @@ void Lobby::endChatCooldown() {
 
 void Lobby::ClientDisplayChatMessages(const QString& nickname, const QString& chatText) {
     m_log.append(nickname + QStringLiteral(": ") + chatText);
+    Q_EMIT chatReceived(nickname, chatText);
 }
 
 // ---- The dispatcher ------------------------------------------------------------------------
@@ -436,9 +446,10 @@ void Lobby::endUserListBurst() {
 
 void Lobby::applyUserList(const QString& line) {
     if (const auto users = net::parseUserListUpdate(bytes(line))) {
-        m_users.clear();
         m_clientsConnected.setText(text(users->count));
-        if (!users->nicknames.empty()) {
+        if (users->nicknames.empty()) {
+            showUsers({});
+        } else {
             ClientUpdateUserList(line);
         }
     } else {
@@ -451,6 +462,7 @@ void Lobby::clearLists() {
     m_rooms.clear();
     m_unreachableRooms.clear();
     m_roomsListPace.reset();
+    m_roomHosts.clear();
     m_roomsListSeen = false;
 }
 
@@ -459,6 +471,8 @@ void Lobby::clearUsers() {
     m_pendingUserList.reset();
     m_pendingUserCount.reset();
     m_users.clear();
+    m_userNames.clear();
+    m_userNamesSeen = false;
 }
 
 void Lobby::ClientUpdateUserList(const QString& line) {
@@ -466,18 +480,54 @@ void Lobby::ClientUpdateUserList(const QString& line) {
     if (!users) {
         return;
     }
-    m_users.clear();
     m_clientsConnected.setText(text(users->count));
+    QStringList nicknames;
     for (const std::string& nickname : users->nicknames) {
-        m_users.addRow({text(nickname)});
+        nicknames.append(text(nickname));
     }
+    showUsers(nicknames);
 }
 
 void Lobby::ClientTimedUpdatedUserListToPreventInvUsers(const QString& line) {
-    m_users.clear();
+    QStringList nicknames;
     for (const std::string& nickname :
          net::parseUpdateTimedUserList(net::Fields::split(bytes(line)))) {
-        m_users.addRow({text(nickname)});
+        nicknames.append(text(nickname));
+    }
+    showUsers(nicknames);
+}
+
+void Lobby::showUsers(const QStringList& nicknames, bool announce) {
+    const QStringList arrived =
+        announce && m_userNamesSeen ? m_buddies.signedIn(m_userNames, nicknames) : QStringList();
+    m_userNames = nicknames;
+    m_userNamesSeen = m_userNamesSeen || announce;
+    const QStringList buddyList = m_buddies.list();
+    const QSet<QString> buddies(buddyList.begin(), buddyList.end());
+    m_users.clear();
+    for (const QString& nickname : m_buddies.buddiesFirst(nicknames)) {
+        m_users.addRow({nickname});
+        if (buddies.contains(nickname)) {
+            m_users.setEmphasised(m_users.rowCount() - 1, true);
+        }
+    }
+    for (const QString& buddy : arrived) {
+        m_log.append(buddy + QStringLiteral(" is online."));
+        Q_EMIT buddySignedIn(buddy);
+    }
+}
+
+bool Lobby::isBuddyRoom(int row) const {
+    const QString host = m_roomHosts.value(row);
+    return !host.isEmpty() && m_buddies.contains(host);
+}
+
+void Lobby::markBuddyRooms() {
+    const QStringList buddyList = m_buddies.list();
+    const QSet<QString> buddies(buddyList.begin(), buddyList.end());
+    for (int row = 0; row < m_rooms.rowCount(); ++row) {
+        const QString host = m_roomHosts.value(row);
+        m_rooms.setEmphasised(row, !host.isEmpty() && buddies.contains(host));
     }
 }
 
@@ -552,6 +602,10 @@ void Lobby::CheckLaunchParameters(const QStringList& arguments) {
         }
         joinLinkedRoom(room.hostAddress, room.roomPort);
     });
+}
+
+void Lobby::openRoomLink(const QString& link) {
+    CheckLaunchParameters({QStringLiteral("-url"), link});
 }
 
 void Lobby::joinLinkedRoom(const QString& hostAddress, const QString& roomPort) {

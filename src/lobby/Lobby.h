@@ -8,6 +8,7 @@
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
 #include "elements/Table.h"
+#include "lobby/Buddies.h"
 #include "lobby/JoinTarget.h"
 #include "lobby/LobbyOptions.h"
 #include "lobby/RoomFilter.h"
@@ -50,6 +51,9 @@ class Lobby : public QObject {
     Field& chatEntry() { return m_chatEntry; }
     Button& sendButton() { return m_send; }
     RoomJoin& join() { return m_join; }
+    Buddies& buddies() { return m_buddies; }
+    // Whether the rooms list's row is hosted under a buddy's nickname.
+    bool isBuddyRoom(int row) const;
     const LobbyOptions& options() const { return m_options; }
 
     bool isConnected() const;
@@ -61,6 +65,8 @@ class Lobby : public QObject {
     void pressGetRoomsList();
     void pressSend();
     void doubleClickRoom(int row) { m_join.doubleClickRoom(row); }
+    // A room link clicked in a chat: joined as a web link is.
+    void openRoomLink(const QString& link);
 
     // Steps of the main window's frame.
     void createLink();
@@ -98,6 +104,10 @@ class Lobby : public QObject {
     void roomWindowRequested();
     // The updater has taken over; the program must end now.
     void terminateRequested();
+    // A buddy's nickname has come into the users list.
+    void buddySignedIn(const QString& nickname);
+    // A chat line from the master server (our own lines come back this way too).
+    void chatReceived(const QString& nickname, const QString& text);
 
   private:
     void linkConnected();
@@ -110,6 +120,10 @@ class Lobby : public QObject {
     void applyUserList(const QString& line);
     void endUserListBurst();
     void clearUsers();
+    // Shows nicknames, in the server's order with the buddies first; announce: a list from the
+    // server, which says which buddies have come since the last one.
+    void showUsers(const QStringList& nicknames, bool announce = true);
+    void markBuddyRooms();
     void clearLists();
     void ClientVersionCheck();
     void SendUserDetails();
@@ -138,6 +152,12 @@ class Lobby : public QObject {
     RoomFilter m_roomFilter;
     UnreachableRooms m_unreachableRooms;
     RoomsListPace m_roomsListPace;
+    Buddies m_buddies;
+    // The users list as the server last sent it; the first list after signing in has nobody to
+    // compare with, so it announces nobody.
+    QStringList m_userNames;
+    bool m_userNamesSeen = false;
+    QStringList m_roomHosts;  // per row of the rooms list
 
     QTimer m_chatCooldown;
     QTimer m_roomsRefresh;

@@ -45,6 +45,7 @@ std::optional<QVector<RoomRow>> roomRowsFromLine(const QString& line) {
                      text(record.roomPort),
                      text(record.hostAddress),
                      text(record.serverField13)};
+        row.hostNickname = text(record.serverField0);
         rows.append(std::move(row));
     }
     return rows;

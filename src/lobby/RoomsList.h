@@ -34,6 +34,8 @@ inline constexpr int kPadlockImage = 0;
 struct RoomRow {
     QStringList cells;  // kRoomsColumnCount cells
     bool isPrivate = false;
+    // Record field 0: our master server puts the host's nickname there; another may put anything.
+    QString hostNickname;
 };
 
 QStringList roomsListHeaders();

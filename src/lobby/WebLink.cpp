@@ -35,6 +35,10 @@ bool isPortText(const QString& port) {
     return value >= 1 && value <= 65535;
 }
 
+bool isHostCharacter(QChar c) {
+    return isAsciiLetterOrDigit(c) || c == u'.' || c == u'-';
+}
+
 }  // namespace
 
 WebLinkRoom parseWebLink(const QString& link) {
@@ -45,6 +49,35 @@ WebLinkRoom parseWebLink(const QString& link) {
     room.roomPort = parts.value(1);
     room.valid = isHostText(room.hostAddress) && isPortText(room.roomPort);
     return room;
+}
+
+QString roomLinkText(const QString& hostAddress, quint16 roomPort) {
+    return QString::fromLatin1(kRoomLinkScheme) + hostAddress + u':' + QString::number(roomPort);
+}
+
+QVector<TextSpan> roomLinksIn(const QString& line) {
+    const QString scheme = QString::fromLatin1(kRoomLinkScheme);
+    QVector<TextSpan> links;
+    qsizetype at = line.indexOf(scheme);
+    while (at >= 0) {
+        qsizetype end = at + scheme.size();
+        while (end < line.size() && isHostCharacter(line[end])) {
+            ++end;
+        }
+        if (end < line.size() && line[end] == u':') {
+            ++end;
+            while (end < line.size() && line[end] >= u'0' && line[end] <= u'9') {
+                ++end;
+            }
+        }
+        if (parseWebLink(line.mid(at, end - at)).valid) {
+            links.append({at, end - at});
+        } else {
+            end = at + 1;  // a link may start inside what was not one
+        }
+        at = line.indexOf(scheme, end);
+    }
+    return links;
 }
 
 }  // namespace quorvane

@@ -59,8 +59,8 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
                        // The rows as the host last sent them.
                        [this] { return roomSettingsOf(m_roomWindow.settings()); }),
       m_manualJoinWindow(m_joinTarget),
-      m_memberLaunch(
-          {m_roomWindow, m_config, m_dialogs, m_lobby.getRoomsListButton(), m_yangMark}) {
+      m_memberLaunch({m_roomWindow, m_config, m_dialogs, m_lobby.getRoomsListButton(), m_yangMark}),
+      m_notifications(m_config, m_lobby.buddies(), m_mainWindow.menuBar(), m_options.notifier) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
             &m_usermapsChooserWindow, &UsermapsChooserWindow::open);
@@ -69,6 +69,7 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
     wireRoomCreation();
     connect(&m_roomWindow, &RoomWindow::launchRequested, &m_memberLaunch,
             &MemberLaunch::ClientLaunchhDukeGame);
+    m_notifications.watch(m_lobby, m_roomServerWindow, m_roomWindow);
 }
 
 void Program::wireMemberMapCheck() {

@@ -23,6 +23,7 @@
 #include "settings/SourcePortsWindow.h"
 #include "settings/UsermapsChooserWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/Notifications.h"
 #include "shell/RunningCopy.h"
 
 #include <QObject>
@@ -41,6 +42,8 @@ struct ProgramOptions {
     // Opens the ports on the router at start-up; null: there is none to ask (tests, unless they
     // bring their own).
     platform::PortMapper* portMapper = nullptr;
+    // Desktop notes; null: none are shown (tests, unless they bring their own).
+    platform::DesktopNotifier* notifier = nullptr;
     // The command line's choice of servers; quorv.cfg's keys and the built-in addresses follow.
     ServerChoiceInputs servers{};
     QStringList argumentProblems{};  // lines for the log: options given without their values
@@ -81,6 +84,7 @@ class Program : public QObject {
     ManualJoinWindow& manualJoinWindow() { return m_manualJoinWindow; }
     MemberLaunch& memberLaunch() { return m_memberLaunch; }
     const CompatibilityFileMark& yangMark() const { return m_yangMark; }
+    Notifications& notifications() { return m_notifications; }
 
   Q_SIGNALS:
     void quitRequested();
@@ -122,6 +126,7 @@ class Program : public QObject {
     ManualJoinWindow m_manualJoinWindow;
     MemberLaunch m_memberLaunch;
     std::unique_ptr<RunningCopy> m_runningCopy;
+    Notifications m_notifications;
 };
 
 }  // namespace quorvane

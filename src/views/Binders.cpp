@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
@@ -30,8 +31,9 @@ namespace quorvane {
 
 namespace {
 
-// Shows a table's image indexes as pictures from the window's picture set.
-// The set is made when a row first shows a picture, not when the window is made.
+// Shows a table's image indexes as pictures from the window's picture set, and a row that
+// stands out in bold. The set is made when a row first shows a picture, not when the window is
+// made.
 class ImageProxyModel : public QIdentityProxyModel {
   public:
     ImageProxyModel(TableImages images, QObject* parent)
@@ -56,6 +58,12 @@ class ImageProxyModel : public QIdentityProxyModel {
         if (role == Qt::ForegroundRole &&
             QIdentityProxyModel::data(index, Table::kDimmedRole).toBool()) {
             return QBrush(Qt::gray);
+        }
+        if (role == Qt::FontRole &&
+            QIdentityProxyModel::data(index, Table::kEmphasisRole).toBool()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -115,11 +123,10 @@ QAction* addMenuAction(QMenu* menu, MenuEntry& entry, QString& taken) {
     };
     sync();
     QObject::connect(&entry, &MenuEntry::changed, action, sync);
-    // The action ticks itself when clicked; the entry's handler decides, so its state is shown
-    // again afterwards even when the handler left it as it was.
-    QObject::connect(action, &QAction::triggered, &entry, [&entry, sync] {
+    // A switch changes as the logic decides: the tick Qt set on its own is put back first.
+    QObject::connect(action, &QAction::triggered, &entry, [action, &entry] {
+        action->setChecked(entry.isChecked());
         entry.choose();
-        sync();
     });
     return action;
 }

@@ -4,6 +4,7 @@
 #include "lobby/RoomsList.h"
 #include "shell/MainWindow.h"
 #include "views/Binders.h"
+#include "views/BuddiesMenu.h"
 #include "views/CutTextTipDelegate.h"
 #include "views/KeyFilters.h"
 #include "views/MessageLogView.h"
@@ -109,6 +110,7 @@ MainWindowView::MainWindowView(MainWindow& logic, Lobby& lobby) {
     m_users->setAccessibleName(QStringLiteral("Users Online"));
     m_users->setItemDelegate(new CutTextTipDelegate(m_users));
     bindTable(m_users, lobby.users());
+    addBuddiesMenu(m_users, lobby);
     m_users->horizontalHeader()->setStretchLastSection(true);
     m_log = new MessageLogView(lobby.log(), central);
     m_log->setAccessibleName(QStringLiteral("Messages"));

@@ -1,11 +1,14 @@
 #include "views/ProgramView.h"
 
+#include "room/HostRoomLink.h"
 #include "shell/Program.h"
 #include "views/CreateRoomView.h"
 #include "views/MainWindowView.h"
 #include "views/ManualJoinView.h"
 #include "views/NetworkingView.h"
+#include "views/NotificationAlerts.h"
 #include "views/QtDialogs.h"
+#include "views/RoomLinkClicks.h"
 #include "views/RoomServerView.h"
 #include "views/RoomView.h"
 #include "views/SourcePortsView.h"
@@ -40,6 +43,14 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
     makeOnFirstShow(m_laterWindows[6], program.manualJoinWindow(),
                     maker<ManualJoinView>(program.manualJoinWindow(), owner));
     dialogs.setParentWindow(m_mainWindow.get());
+    bindNotificationAlerts(program.notifications());
+    auto* roomServer = static_cast<RoomServerView*>(m_roomServer.get());
+    addCopyRoomLinkEntry(roomServer->roomLog(),
+                         [&program] { return copyableRoomLink(program.roomServerWindow()); });
+    auto openLink = [&program](const QString& link) { program.lobby().openRoomLink(link); };
+    makeRoomLinksClickable(m_mainWindow->messageLog(), openLink);
+    makeRoomLinksClickable(roomServer->roomLog(), openLink);
+    makeRoomLinksClickable(static_cast<RoomView*>(m_room.get())->roomLog(), openLink);
 }
 
 ProgramView::~ProgramView() {

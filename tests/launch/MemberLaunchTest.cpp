@@ -10,6 +10,7 @@
 #include "fakes/ScriptedRoomHost.h"
 #include "launch/MemberLaunch.h"
 #include "maptransfer/MapFileServer.h"
+#include "shell/Notifications.h"
 #include "shell/Program.h"
 
 #include <QHostAddress>
@@ -241,6 +242,15 @@ TEST_F(MemberLaunchTest, AnUnfitValueFromTheHostStartsNothing) {
     EXPECT_TRUE(m_host.waitForLine("ClientSentNotReadyMessage"));
     EXPECT_FALSE(room().isReady());
     EXPECT_FALSE(game.hasStarted());
+}
+
+TEST_F(MemberLaunchTest, TheHostsLaunchIsToldToAPlayerLookingElsewhere) {
+    joinReady("hDuke", hDukeSettingsLine("Dukematch (Spawn)"), "-exec");  // nothing starts
+    m_program->notifications().setProgramActive(false);
+    QSignalSpy told(&m_program->notifications(), &Notifications::told);
+    m_host.send("TimeToLaunchGame");
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told.first().at(1).toString(), QStringLiteral("The host launched the game."));
 }
 
 TEST_F(MemberLaunchTest, APeerListThatCannotBeWrittenLeavesTheMemberNotReady) {

@@ -42,6 +42,42 @@ TEST(WebLinkParseTest, HostAndPortAreReadAndChecked) {
     }
 }
 
+TEST(RoomLinkTextTest, ALinkMadeForARoomReadsBackAsThatRoom) {
+    const QString link = roomLinkText(QStringLiteral("203.0.113.7"), 8501);
+    EXPECT_EQ(link, QStringLiteral("quorvex://203.0.113.7:8501"));
+    const WebLinkRoom room = parseWebLink(link);
+    EXPECT_TRUE(room.valid);
+    EXPECT_EQ(room.hostAddress, QStringLiteral("203.0.113.7"));
+    EXPECT_EQ(room.roomPort, QStringLiteral("8501"));
+}
+
+TEST(RoomLinkTextTest, OnlyWholeRoomLinksAreFoundInAChatLineAndNothingAroundThem) {
+    struct Case {
+        QString line;
+        QStringList links;
+    };
+    const Case cases[] = {
+        {QStringLiteral("bob: join quorvex://1.2.3.4:8501 now"), {"quorvex://1.2.3.4:8501"}},
+        {QStringLiteral("quorvex://a.example:1,quorvex://b:2."),
+         {"quorvex://a.example:1", "quorvex://b:2"}},
+        // Whatever follows the port is the line's own text, never part of the link.
+        {QStringLiteral("quorvex://1.2.3.4:8501\"><b>x</b>"), {"quorvex://1.2.3.4:8501"}},
+        {QStringLiteral("quorvex://1.2.3.4:8501/room?<script>"), {"quorvex://1.2.3.4:8501"}},
+        {QStringLiteral("<a href=\"quorvex://evil:1\">quorvex://good:2</a>"),
+         {"quorvex://evil:1", "quorvex://good:2"}},
+        {QStringLiteral("quorvex://1.2.3.4 and quorvex://h:99999 and quorvex://:1"), {}},
+        {QStringLiteral("http://1.2.3.4:8501 QUORVEX://h:1"), {}},
+        {QStringLiteral("quorvex://quorvex://h:5"), {"quorvex://h:5"}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const TextSpan& span : roomLinksIn(c.line)) {
+            found.append(c.line.mid(span.start, span.length));
+        }
+        EXPECT_EQ(found, c.links) << c.line.toStdString();
+    }
+}
+
 class LaunchParametersTest : public LobbyFixture {
   protected:
     void SetUp() override {
@@ -110,6 +146,24 @@ TEST_F(LaunchParametersTest, AWrongPasswordForALinkedRoomOpensNothing) {
     ASSERT_TRUE(waitUntil([&] { return m_dialogs.shown().size() == 2; }));
     pumpEvents(100ms);
     EXPECT_EQ(m_opened->count(), 0);
+}
+
+TEST_F(LaunchParametersTest, ALinkClickedInChatJoinsAsAWebLinkDoes) {
+    signIn();
+    receive(
+        {QStringLiteral("NewRoomsListUpdate~1~f0~1.2.3.4~1~locked~Duke Nukem 3D~hDuke~1/8~"
+                        "E1L1~DM~2~No~7~8501~f13")});
+    // An open room opens on the next watch tick; a protected one asks its password first.
+    m_lobby->openRoomLink(QStringLiteral("quorvex://5.6.7.8:8600"));
+    ASSERT_TRUE(waitUntil([&] { return m_opened->count() == 1; }));
+    EXPECT_EQ(m_target.hostAddress, QStringLiteral("5.6.7.8"));
+    EXPECT_EQ(m_target.roomPort, QStringLiteral("8600"));
+
+    m_dialogs.queueText(QStringLiteral("pw"));
+    m_lobby->openRoomLink(QStringLiteral("quorvex://1.2.3.4:8501"));
+    ASSERT_TRUE(m_master.waitForLines(1));
+    EXPECT_EQ(m_master.lines().first(), QStringLiteral("CheckRoomPass~7~pw~hDuke~1.2.3.4~8501"));
+    EXPECT_EQ(m_opened->count(), 1);
 }
 
 TEST_F(LaunchParametersTest, AnythingButExactlyDashUrlIsNotALink) {

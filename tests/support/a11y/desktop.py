@@ -248,6 +248,10 @@ class _X11:
         always honours."""
         self._message(window, self.root, self.SUBSTRUCTURE, "_NET_ACTIVE_WINDOW", 2, 0)
 
+    def iconify(self, window):
+        """What a minimise box sends: WM_CHANGE_STATE to IconicState."""
+        self._message(window, self.root, self.SUBSTRUCTURE, "WM_CHANGE_STATE", 3)
+
     def resize(self, window, width, height):
         """What a drag of the frame asks for: a new client size, granted by the manager."""
         self.lib.XResizeWindow(self.dpy, window, width, height)
@@ -739,6 +743,10 @@ class Session:
     def activate(self, title):
         """Makes the window titled title active as a click on it in a task bar would."""
         self.x11.activate(self.x_window(title))
+
+    def iconify(self, title):
+        """Minimises the window titled title as its minimise box does."""
+        self.x11.iconify(self.x_window(title))
 
     def resize(self, title, width, height):
         """Gives the window titled title a new client size, as a drag of its frame does."""

@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""Buddies, notifications and room links in the real program, against a real master server on
+a loopback port of its own choosing; other players are scripted clients of the master wire.
+
+    comforts.py CASE --program build/quorvane --master build/quorvane-master
+
+CASE is one of:
+  buddies        a right click on a nickname in "Users Online" and "Add to buddies" puts it
+                 first and into quorv.cfg; when that nickname signs in again the log says
+                 "<nickname> is online.", and for nobody else.
+  notifications  a chat line naming the player reaches the desktop's notification service (a
+                 fake one on the test's session bus) while the program's window is minimised,
+                 and not while it is active.
+  room-link      a "quorvex://" link another player writes in the lobby chat, clicked with the
+                 mouse, joins that room: the room window connects to the linked address.
+
+Exit 0 passed, 1 failed, 77 skipped (no display stack here).
+"""
+
+import argparse
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realprogram as rp  # noqa: E402
+from realprogram import desktop  # noqa: E402
+
+MAIN_TITLE = "Quorvane Alpha Version 3836"
+NICKNAME = "keysplayer"
+CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
+CONNECTED = "You are now connected to the Quorvane main server!"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the built quorvane executable")
+    parser.add_argument("--master", required=True, help="the built quorvane-master")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.master = os.path.abspath(options.master)
+    return options
+
+
+def start_master(executable, folder):
+    """A real master server on a free loopback port, run in folder; returns its port."""
+    master, output = rp.run_master(
+        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
+
+    def port():
+        if master.poll() is not None:
+            raise desktop.Failure("the master server ended with status %s: %r"
+                                  % (master.returncode, output()))
+        found = re.search(r"listening on port (\d+)", output())
+        return int(found.group(1)) if found else None
+    return desktop.wait_for(port, "the master server to listen", 10, output)
+
+
+class WirePlayer:
+    """Another player's lobby, as lines on the master wire; what the master sends is read and
+    dropped so that it never holds the server up."""
+
+    def __init__(self, port, nickname):
+        self.sock = socket.create_connection(("127.0.0.1", port), 5)
+        self.send("ClientVersionCheck~Quorvex 3836")
+        self.send("AddNickName~%s~%s-pc" % (nickname, nickname))
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    def send(self, line):
+        self.sock.sendall((line + "\r\n").encode())
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+
+
+def signed_in_main(session):
+    main = session.window(MAIN_TITLE, role="frame")
+    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                     lambda: "states %s" % sorted(main.states))
+    main.button("Connect").click()
+    main.text_area().wait_text(CONNECTED, 15)
+    return main
+
+
+def click_at(x, y, button=1):
+    desktop.Atspi.generate_mouse_event(x, y, "b%dc" % button)
+    time.sleep(0.05)
+
+
+def nicknames(users):
+    return [row[0] for row in users.rows()]
+
+
+def buddies(session, options):
+    main = signed_in_main(session)
+    log = main.text_area()
+    users = main.table("Users Online")
+    alice = WirePlayer(options.port, "alice")
+    dave = WirePlayer(options.port, "dave")
+    desktop.wait_for(lambda: {"alice", "dave"} <= set(nicknames(users)), "alice and dave listed",
+                     10, lambda: nicknames(users))
+    rp.check(nicknames(users)[0] != "dave", "dave comes first before he is a buddy: %s"
+             % nicknames(users))
+
+    row = nicknames(users).index("dave")
+    cell = desktop.Node(session, users._table().get_accessible_at(row, 0))
+    x, y, width, height = cell.extents()
+    # The menu pops up under the pointer; a popup of a list is not on the accessibility bus,
+    # so its one entry is taken with the keyboard, as a player may.
+    click_at(x + width // 2, y + height // 2, 3)
+    time.sleep(0.5)
+    session.key("Down")
+    session.key("Return")
+    desktop.wait_for(lambda: nicknames(users)[0] == "dave", "dave first in the users list", 5,
+                     lambda: nicknames(users))
+    with open(os.path.join(options.folder, "quorv.cfg")) as f:
+        saved = f.read()
+    rp.check(re.search(r"^\[Quorvane\]$", saved, re.M) and
+             re.search(r"^Buddies\s*=\s*dave$", saved, re.M),
+             "the buddy is not in quorv.cfg: %r" % saved)
+
+    rp.check(" is online." not in log.text, "an online line before anyone signed in: %r"
+             % log.text[-400:])
+    dave.close()
+    desktop.wait_for(lambda: "dave" not in nicknames(users), "dave to leave the list", 10,
+                     lambda: nicknames(users))
+    alice.close()
+    WirePlayer(options.port, "alice")
+    WirePlayer(options.port, "dave")
+    log.wait_text("dave is online.", 10)
+    desktop.wait_for(lambda: "alice" in nicknames(users), "alice back in the list", 10,
+                     lambda: nicknames(users))
+    rp.check("alice is online." not in log.text, "alice is announced: %r" % log.text[-400:])
+
+
+def notifications(session, options):
+    record = os.path.join(options.folder, "notes.jsonl")
+    service = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "fake_notifications.py"),
+                                record], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    try:
+        ready = service.stdout.readline().decode().strip()
+        rp.check(ready == "ready", "the fake notification service did not start: %r" % ready)
+
+        def notes():
+            if not os.path.exists(record):
+                return []
+            with open(record) as f:
+                return [json.loads(line) for line in f if line.strip()]
+
+        main = signed_in_main(session)
+        log = main.text_area()
+        dave = WirePlayer(options.port, "dave")
+        dave.send("Globalchat~dave~hello %s, you are looking" % NICKNAME)
+        log.wait_text("you are looking", 10)
+        time.sleep(1.5)
+        rp.check(notes() == [], "told while the window is active: %s" % notes())
+
+        session.iconify(MAIN_TITLE)
+        desktop.wait_for(lambda: "active" not in main.states, "the main window to go inactive",
+                         10, lambda: "states %s" % sorted(main.states))
+        dave.send("Globalchat~dave~%s, are you there? <b>" % NICKNAME)
+        told = desktop.wait_for(lambda: notes() or None, "a note on the desktop", 10)
+        rp.check(len(told) == 1 and told[0]["application"] == "Quorvane" and
+                 told[0]["body"] == "dave: %s, are you there? &lt;b&gt;" % NICKNAME,
+                 "the notes: %s" % told)
+    finally:
+        service.terminate()
+        service.wait(5)
+
+
+class RoomHost:
+    """A room's listener that writes down the lines a member sends it."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(4)
+        self.port = self.server.getsockname()[1]
+        self.lines = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        connection, _ = self.server.accept()
+        data = b""
+        while True:
+            chunk = connection.recv(4096)
+            if not chunk:
+                return
+            data += chunk
+            *complete, data = data.split(b"\n")
+            self.lines.extend(line.decode().rstrip("\r") for line in complete)
+
+
+def room_link(session, options):
+    host = RoomHost()
+    main = signed_in_main(session)
+    log = main.text_area()
+    link = "quorvex://127.0.0.1:%d" % host.port
+    dave = WirePlayer(options.port, "dave")
+    dave.send("Globalchat~dave~come over: %s tonight" % link)
+    text = log.wait_text(link, 10)
+    rp.check(host.lines == [], "the room was reached before the click: %s" % host.lines)
+
+    # Qt places every character of a plain-text log on its first line for the accessibility
+    # bus; the column is right, so the link's own line is counted down from there.
+    offset = text.rindex(link) + 4
+    interface = log.acc.get_text_iface()
+    box = interface.get_character_extents(offset, desktop.Atspi.CoordType.SCREEN)
+    first = interface.get_character_extents(0, desktop.Atspi.CoordType.SCREEN)
+    line = text[:offset].count("\n")
+    rp.check(first.y + (line + 1) * box.height < log.extents()[1] + log.extents()[3],
+             "the link's line is not in sight: line %d" % line)
+    click_at(box.x + max(box.width, 1) // 2, first.y + line * box.height + box.height // 2)
+    desktop.wait_for(lambda: any(line.startswith("AddUserToList~%s~" % NICKNAME)
+                                 for line in host.lines),
+                     "the room window to introduce itself to the linked room", 15,
+                     lambda: host.lines)
+
+
+CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link}
+
+
+def main():
+    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
+    if case not in CASES:
+        sys.exit("give a case: %s" % ", ".join(CASES))
+    options = arguments()
+    try:
+        options.folder, program = rp.program_folder(options.program, CONFIG)
+        options.port = start_master(options.master, options.folder)
+        session = rp.start(program, ["--master", "127.0.0.1:%d" % options.port])
+        try:
+            CASES[case](session, options)
+        finally:
+            session.stop()
+    except AssertionError as error:  # desktop.Failure too
+        print("FAILED: %s" % error, flush=True)
+        sys.exit(1)
+    print("PASSED: %s" % case, flush=True)
+
+
+if __name__ == "__main__":
+    main()
