@@ -36,21 +36,25 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
                     maker<UsermapsChooserView>(program.usermapsChooserWindow(), owner));
     makeOnFirstShow(m_laterWindows[3], program.createRoomWindow(),
                     maker<CreateRoomView>(program.createRoomWindow(), owner));
-    makeOnFirstShow(m_laterWindows[4], program.roomServerWindow(),
-                    maker<RoomServerView>(program.roomServerWindow(), owner));
-    makeOnFirstShow(m_laterWindows[5], program.roomWindow(),
-                    maker<RoomView>(program.roomWindow(), owner));
+    // Room links in the logs are clickable, and the host's log copies its own.
+    auto openLink = [&program](const QString& link) { program.lobby().openRoomLink(link); };
+    makeOnFirstShow(m_laterWindows[4], program.roomServerWindow(), [&program, owner, openLink] {
+        auto view = std::make_unique<RoomServerView>(program.roomServerWindow(), owner);
+        addCopyRoomLinkEntry(view->roomLog(),
+                             [&program] { return copyableRoomLink(program.roomServerWindow()); });
+        makeRoomLinksClickable(view->roomLog(), openLink);
+        return std::unique_ptr<QWidget>(std::move(view));
+    });
+    makeOnFirstShow(m_laterWindows[5], program.roomWindow(), [&program, owner, openLink] {
+        auto view = std::make_unique<RoomView>(program.roomWindow(), owner);
+        makeRoomLinksClickable(view->roomLog(), openLink);
+        return std::unique_ptr<QWidget>(std::move(view));
+    });
     makeOnFirstShow(m_laterWindows[6], program.manualJoinWindow(),
                     maker<ManualJoinView>(program.manualJoinWindow(), owner));
     dialogs.setParentWindow(m_mainWindow.get());
     bindNotificationAlerts(program.notifications());
-    auto* roomServer = static_cast<RoomServerView*>(m_roomServer.get());
-    addCopyRoomLinkEntry(roomServer->roomLog(),
-                         [&program] { return copyableRoomLink(program.roomServerWindow()); });
-    auto openLink = [&program](const QString& link) { program.lobby().openRoomLink(link); };
     makeRoomLinksClickable(m_mainWindow->messageLog(), openLink);
-    makeRoomLinksClickable(roomServer->roomLog(), openLink);
-    makeRoomLinksClickable(static_cast<RoomView*>(m_room.get())->roomLog(), openLink);
 }
 
 ProgramView::~ProgramView() {

@@ -4,7 +4,7 @@
 #include "views/RoomLinkClicks.h"
 
 #include "elements/MessageLog.h"
-#include "views/Binders.h"
+#include "views/MessageLogView.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,7 +24,6 @@ class RoomLinkClicksTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_widget.resize(600, 200);
-        bindMessageLog(&m_widget, m_log);
         makeRoomLinksClickable(&m_widget, [this](const QString& link) { m_opened.append(link); });
         m_widget.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_widget));
@@ -46,13 +45,14 @@ class RoomLinkClicksTest : public ::testing::Test {
     }
 
     MessageLog m_log;
-    QPlainTextEdit m_widget;
+    MessageLogView m_widget{m_log};
     QStringList m_opened;
 };
 
 TEST_F(RoomLinkClicksTest, AClickOnTheLinkOpensItAndAClickBesideItDoesNot) {
     const QString line = QStringLiteral("bob: <b>join</b> quorvex://1.2.3.4:8501\"><i>x now");
     m_log.append(line);
+    m_log.flush();  // the view is told in batches
     const int block = m_widget.document()->blockCount() - 1;
     ASSERT_EQ(m_widget.document()->findBlockByNumber(block).text(), line);  // text, not markup
     const int start = static_cast<int>(line.indexOf(QStringLiteral("quorvex")));
