@@ -17,7 +17,6 @@ CASE is one of:
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
 
-import argparse
 import json
 import os
 import re
@@ -38,28 +37,6 @@ CONNECTED = "You are now connected to the Quorvane main server!"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="the built quorvane executable")
-    parser.add_argument("--master", required=True, help="the built quorvane-master")
-    options = parser.parse_args()
-    options.program = os.path.abspath(options.program)
-    options.master = os.path.abspath(options.master)
-    return options
-
-
-def start_master(executable, folder):
-    """A real master server on a free loopback port, run in folder; returns its port."""
-    master, output = rp.run_master(
-        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
-
-    def port():
-        if master.poll() is not None:
-            raise desktop.Failure("the master server ended with status %s: %r"
-                                  % (master.returncode, output()))
-        found = re.search(r"listening on port (\d+)", output())
-        return int(found.group(1)) if found else None
-    return desktop.wait_for(port, "the master server to listen", 10, output)
 
 
 class WirePlayer:
@@ -235,22 +212,19 @@ CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_l
 
 
 def main():
-    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
-    if case not in CASES:
-        sys.exit("give a case: %s" % ", ".join(CASES))
-    options = arguments()
-    try:
+    case = rp.chosen_case(CASES)
+    options = rp.program_and_master(__doc__)
+
+    def run():
         options.folder, program = rp.program_folder(options.program, CONFIG)
-        options.port = start_master(options.master, options.folder)
+        options.port = rp.start_loopback_master(options.master, options.folder)
         session = rp.start(program, ["--master", "127.0.0.1:%d" % options.port])
         try:
             CASES[case](session, options)
         finally:
             session.stop()
-    except AssertionError as error:  # desktop.Failure too
-        print("FAILED: %s" % error, flush=True)
-        sys.exit(1)
-    print("PASSED: %s" % case, flush=True)
+
+    rp.report(case, run)
 
 
 if __name__ == "__main__":

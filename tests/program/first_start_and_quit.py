@@ -142,16 +142,9 @@ CASES = {"first-start": first_start, "quit-keeps-file": quit_keeps_file,
 
 
 def main():
-    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
-    if case not in CASES:
-        sys.exit("give a case: %s" % ", ".join(CASES))
+    case = rp.chosen_case(CASES)
     options = rp.arguments(__doc__)
-    try:
-        CASES[case](options)
-    except AssertionError as error:  # desktop.Failure too
-        print("FAILED: %s" % error, flush=True)
-        sys.exit(1)
-    print("PASSED: %s" % case, flush=True)
+    rp.report(case, lambda: CASES[case](options))
 
 
 if __name__ == "__main__":

@@ -287,11 +287,10 @@ CASES = {"game-ends": game_ends, "close-during-game": close_during_game}
 
 def main():
     enter_network_namespace()
-    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
-    if case not in CASES:
-        sys.exit("give a case: %s" % ", ".join(CASES))
+    case = rp.chosen_case(CASES)
     options = arguments()
-    try:
+
+    def run():
         folder, program = rp.program_folder(options.program)
         start_master(options, folder)
         game = Game(folder, options.fake_game)
@@ -302,10 +301,8 @@ def main():
             CASES[case](session, options, game)
         finally:
             session.stop()
-    except AssertionError as error:  # desktop.Failure too
-        print("FAILED: %s" % error, flush=True)
-        sys.exit(1)
-    print("PASSED: %s" % case, flush=True)
+
+    rp.report(case, run)
 
 
 if __name__ == "__main__":

@@ -19,9 +19,7 @@ CASE is one of:
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
 
-import argparse
 import os
-import re
 import socket
 import sys
 import time
@@ -40,28 +38,6 @@ CHAT_PAUSE = 2.0  # seconds Send stays locked after a line
 TAB = 0xff09  # the keysym; the driver names only the keys its own helpers need
 
 
-def arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="the built quorvane executable")
-    parser.add_argument("--master", required=True, help="the built quorvane-master")
-    options = parser.parse_args()
-    options.program = os.path.abspath(options.program)
-    options.master = os.path.abspath(options.master)
-    return options
-
-
-def start_master(executable, folder):
-    """A real master server on a free loopback port, run in folder; returns its port."""
-    master, output = rp.run_master(
-        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
-
-    def port():
-        if master.poll() is not None:
-            raise desktop.Failure("the master server ended with status %s: %r"
-                                  % (master.returncode, output()))
-        found = re.search(r"listening on port (\d+)", output())
-        return int(found.group(1)) if found else None
-    return desktop.wait_for(port, "the master server to listen", 10, output)
 
 
 def active_main_window(session):
@@ -241,25 +217,22 @@ CASES = {"focus-after-connect": focus_after_connect, "disabled-controls": disabl
 
 
 def main():
-    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
-    if case not in CASES:
-        sys.exit("give a case: %s" % ", ".join(CASES))
-    options = arguments()
-    try:
+    case = rp.chosen_case(CASES)
+    options = rp.program_and_master(__doc__)
+
+    def run():
         folder, program = rp.program_folder(options.program, CONFIG)
         args = []
         if case in ("focus-after-connect", "room-filters"):
-            options.master_port = start_master(options.master, folder)
+            options.master_port = rp.start_loopback_master(options.master, folder)
             args = ["--master", "127.0.0.1:%d" % options.master_port]
         session = rp.start(program, args)
         try:
             CASES[case](session, options)
         finally:
             session.stop()
-    except AssertionError as error:  # desktop.Failure too
-        print("FAILED: %s" % error, flush=True)
-        sys.exit(1)
-    print("PASSED: %s" % case, flush=True)
+
+    rp.report(case, run)
 
 
 if __name__ == "__main__":

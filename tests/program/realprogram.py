@@ -8,6 +8,7 @@ Run with the system python (/usr/bin/python3), which has the AT-SPI bindings.
 import argparse
 import atexit
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -84,3 +85,47 @@ def run_master(executable, folder, arguments):
             return log.read().decode("utf-8", "replace")
 
     return master, output
+
+
+def program_and_master(description):
+    """The options of a test that signs the program in to a real master server: --program and
+    --master, both made absolute."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--program", required=True, help="the built quorvane executable")
+    parser.add_argument("--master", required=True, help="the built quorvane-master")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.master = os.path.abspath(options.master)
+    return options
+
+
+def start_loopback_master(executable, folder):
+    """A real master server on a free loopback port, run in folder; returns its port."""
+    master, output = run_master(
+        executable, folder, ["--listen", "127.0.0.1", "--port", "0", "--control", "off"])
+
+    def port():
+        if master.poll() is not None:
+            raise desktop.Failure("the master server ended with status %s: %r"
+                                  % (master.returncode, output()))
+        found = re.search(r"listening on port (\d+)", output())
+        return int(found.group(1)) if found else None
+    return desktop.wait_for(port, "the master server to listen", 10, output)
+
+
+def report(case, body):
+    """Runs one case's body and says how it went: exit 1 on a failed check."""
+    try:
+        body()
+    except AssertionError as error:  # desktop.Failure too
+        print("FAILED: %s" % error, flush=True)
+        sys.exit(1)
+    print("PASSED: %s" % case, flush=True)
+
+
+def chosen_case(cases):
+    """The case named first on the command line (taken off it), or exit naming the cases."""
+    case = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
+    if case not in cases:
+        sys.exit("give a case: %s" % ", ".join(cases))
+    return case
