@@ -2,6 +2,8 @@
 // one lobby reading at the pace a lobby draws its log. Prints what reaches that lobby, the delay
 // from each chatter's send to its arrival, whether the master dropped the lobby for not
 // reading, and the master's CPU share. Run by bench/chat-flood.sh; see bench/README.md.
+#include "BenchSockets.h"
+
 #include "ProcessStats.h"
 
 #include <arpa/inet.h>
@@ -18,32 +20,12 @@
 #include <string>
 #include <vector>
 
+using quorvane::bench::connectTo;
+using quorvane::bench::sendAll;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int connectTo(std::uint16_t port) {
-    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::perror("connect");
-        std::exit(1);
-    }
-    return handle;
-}
-
-void sendAll(int handle, const std::string& text) {
-    for (std::size_t sent = 0; sent < text.size();) {
-        const ssize_t n = ::send(handle, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-}
 
 double option(int argc, char** argv, const char* name, double fallback) {
     for (int i = 1; i + 1 < argc; ++i) {

@@ -6,6 +6,8 @@
 // probe inside the program wrote (--probe-out) and prints: lines sent, lines drawn in the
 // lobby's log, the delay from send to screen (p50, p99, max), whether the master dropped the
 // lobby for not reading, and the program's CPU share during the flood.
+#include "BenchSockets.h"
+
 #include "ProcessStats.h"
 
 #include <arpa/inet.h>
@@ -22,35 +24,15 @@
 #include <string>
 #include <vector>
 
+using quorvane::bench::connectTo;
+using quorvane::bench::sendAll;
+
 namespace {
 
 long long monotonicMicroseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-int connectTo(std::uint16_t port) {
-    const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::perror("connect");
-        std::exit(1);
-    }
-    return handle;
-}
-
-void sendAll(int handle, const std::string& text) {
-    for (std::size_t sent = 0; sent < text.size();) {
-        const ssize_t n = ::send(handle, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
 }
 
 const char* option(int argc, char** argv, const char* name, const char* fallback) {
