@@ -39,6 +39,14 @@ class LobbyViewTest : public testing::MainWindowViewFixture {
     }
 
     Lobby& lobby() { return m_program->lobby(); }
+    // A column of the rooms list as shown, top to bottom.
+    static QStringList shownColumn(const QTableView* rooms, int column) {
+        QStringList shown;
+        for (int row = 0; row < rooms->model()->rowCount(); ++row) {
+            shown.append(rooms->model()->index(row, column).data().toString());
+        }
+        return shown;
+    }
 };
 
 const QString kNotConnected = QStringLiteral("You are not connected to the server!");
@@ -304,13 +312,7 @@ TEST_F(LobbyViewTest, AHeaderClickSortsAndTheSortOutlivesTheNextList) {
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QTableView* rooms = m_view->roomsList();
-    auto column = [rooms](int column) {
-        QStringList shown;
-        for (int row = 0; row < rooms->model()->rowCount(); ++row) {
-            shown.append(rooms->model()->index(row, column).data().toString());
-        }
-        return shown;
-    };
+    auto column = [rooms](int column) { return shownColumn(rooms, column); };
     EXPECT_EQ(column(kRoomNameColumn), (QStringList{"beta", "Alpha", "gamma"}));  // as sent
 
     QHeaderView* header = rooms->horizontalHeader();
@@ -342,13 +344,7 @@ TEST_F(LobbyViewTest, TheViewMenusFiltersHideRowsAndTheSelectedRoomOutlivesEachL
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QTableView* rooms = m_view->roomsList();
-    auto names = [rooms] {
-        QStringList shown;
-        for (int row = 0; row < rooms->model()->rowCount(); ++row) {
-            shown.append(rooms->model()->index(row, kRoomNameColumn).data().toString());
-        }
-        return shown;
-    };
+    auto names = [rooms] { return shownColumn(rooms, kRoomNameColumn); };
     // Through the menu bar's actions, as a click would trigger them.
     auto trigger = [this](const QStringList& path) {
         QList<QAction*> actions = m_view->findChild<QMenuBar*>()->actions();
