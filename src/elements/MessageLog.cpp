@@ -17,7 +17,10 @@ qsizetype characterCount(const QStringList& lines) {
 }  // namespace
 
 MessageLog::MessageLog(QStringList lines, QObject* parent)
-    : QObject(parent), m_lines(std::move(lines)), m_characters(characterCount(m_lines)) {
+    : QObject(parent),
+      m_lines(std::move(lines)),
+      m_times(m_lines.size(), QTime::currentTime()),
+      m_characters(characterCount(m_lines)) {
     trim();
     m_droppedShown = 0;
     m_unshown = 0;
@@ -27,6 +30,7 @@ MessageLog::MessageLog(QStringList lines, QObject* parent)
 
 void MessageLog::append(const QString& line) {
     m_lines.append(line);
+    m_times.append(QTime::currentTime());
     m_characters += line.size();
     ++m_unshown;
     trim();
@@ -36,6 +40,7 @@ void MessageLog::append(const QString& line) {
 
 void MessageLog::reset(const QStringList& lines) {
     m_lines = lines;
+    m_times = QList<QTime>(m_lines.size(), QTime::currentTime());
     m_characters = characterCount(m_lines);
     trim();
     m_batchTimer.stop();
@@ -82,6 +87,7 @@ void MessageLog::trim() {
         ++drop;
     }
     m_lines.remove(0, drop);
+    m_times.remove(0, drop);
     // The oldest lines are the ones the views show; past those, lines they never saw.
     const qsizetype shown = m_lines.size() + drop - m_unshown;
     const qsizetype droppedShown = std::min(drop, shown);

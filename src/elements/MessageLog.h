@@ -8,8 +8,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 
 #include <chrono>
@@ -29,6 +31,8 @@ class MessageLog : public QObject {
     explicit MessageLog(QStringList lines = {}, QObject* parent = nullptr);
 
     const QStringList& lines() const { return m_lines; }
+    // When each of lines() came, for a view that shows the time.
+    const QList<QTime>& times() const { return m_times; }
     QString lastLine() const { return m_lines.isEmpty() ? QString() : m_lines.last(); }
 
     void append(const QString& line);
@@ -52,6 +56,7 @@ class MessageLog : public QObject {
     void scheduleBatch();
 
     QStringList m_lines;
+    QList<QTime> m_times;
     qsizetype m_characters = 0;
     // What the views have not been told yet: lines they show that went, and the newest lines
     // of m_lines that they do not show.

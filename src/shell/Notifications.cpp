@@ -1,5 +1,7 @@
 #include "shell/Notifications.h"
 
+#include "lobby/ChatMentions.h"
+
 #include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "elements/MenuEntry.h"
@@ -36,36 +38,16 @@ QString summary(NotificationKind kind) {
     return {};
 }
 
-bool isWordCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
-
 // A chat line as the room logs show it: the sender, ": ", the text. Other log lines have no
 // sender and name nobody.
 bool namesMeInRoomChat(const QString& line, const QString& myNickname) {
-    const qsizetype colon = line.indexOf(QStringLiteral(": "));
-    if (colon <= 0 || line.left(colon) == myNickname) {
-        return false;
-    }
-    return mentions(line.mid(colon + 2), myNickname);
+    return !mentionsInOthersLine(line, myNickname).isEmpty();
 }
 
 }  // namespace
 
 bool mentions(const QString& text, const QString& nickname) {
-    if (nickname.isEmpty()) {
-        return false;
-    }
-    for (qsizetype at = text.indexOf(nickname, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(nickname, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype end = at + nickname.size();
-        const bool startsWord = at == 0 || !isWordCharacter(text[at - 1]);
-        const bool endsWord = end == text.size() || !isWordCharacter(text[end]);
-        if (startsWord && endsWord) {
-            return true;
-        }
-    }
-    return false;
+    return !mentionsIn(text, nickname).isEmpty();
 }
 
 Notifications::Notifications(ConfigStore& config, Buddies& buddies, MenuEntry& menuBar,

@@ -60,7 +60,8 @@ Program::Program(ProgramOptions options, LobbyOptions lobbyOptions, Dialogs& dia
                        [this] { return roomSettingsOf(m_roomWindow.settings()); }),
       m_manualJoinWindow(m_joinTarget),
       m_memberLaunch({m_roomWindow, m_config, m_dialogs, m_lobby.getRoomsListButton(), m_yangMark}),
-      m_notifications(m_config, m_lobby.buddies(), m_mainWindow.menuBar(), m_options.notifier) {
+      m_notifications(m_config, m_lobby.buddies(), m_mainWindow.menuBar(), m_options.notifier),
+      m_logOptions(m_config, m_mainWindow.menuBar()) {
     connect(&m_mainWindow, &MainWindow::quitRequested, this, &Program::quitRequested);
     connect(&m_sourcePortsWindow, &SourcePortsWindow::usermapsChooserRequested,
             &m_usermapsChooserWindow, &UsermapsChooserWindow::open);

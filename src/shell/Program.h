@@ -22,6 +22,7 @@
 #include "settings/NetworkingWindow.h"
 #include "settings/SourcePortsWindow.h"
 #include "settings/UsermapsChooserWindow.h"
+#include "shell/LogOptions.h"
 #include "shell/MainWindow.h"
 #include "shell/Notifications.h"
 #include "shell/RunningCopy.h"
@@ -85,6 +86,7 @@ class Program : public QObject {
     MemberLaunch& memberLaunch() { return m_memberLaunch; }
     const CompatibilityFileMark& yangMark() const { return m_yangMark; }
     Notifications& notifications() { return m_notifications; }
+    LogOptions& logOptions() { return m_logOptions; }
 
   Q_SIGNALS:
     void quitRequested();
@@ -127,6 +129,7 @@ class Program : public QObject {
     MemberLaunch m_memberLaunch;
     std::unique_ptr<RunningCopy> m_runningCopy;
     Notifications m_notifications;
+    LogOptions m_logOptions;
 };
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include "elements/MessageLog.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -103,10 +104,27 @@ QMimeData* MessageLogView::createMimeDataFromSelection() const {
     return data;
 }
 
+void MessageLogView::setShowTimes(bool show) {
+    if (show != m_showTimes) {
+        m_showTimes = show;
+        showAnew();
+    }
+}
+
+QString MessageLogView::timePrefix(const QTime& time) {
+    return u'[' + time.toString(QStringLiteral("HH:mm")) + QStringLiteral("] ");
+}
+
+qsizetype MessageLogView::timePrefixLength(const QString& shown) {
+    static const QRegularExpression kPrefix(QStringLiteral("^\\[\\d\\d:\\d\\d\\] "));
+    const QRegularExpressionMatch match = kPrefix.match(shown);
+    return match.hasMatch() ? match.capturedLength() : 0;
+}
+
 void MessageLogView::showAnew() {
     clear();
     m_lineCount = 0;
-    addLines(m_log.lines());
+    addLines(m_log.lines(), m_log.times());
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
@@ -115,7 +133,9 @@ void MessageLogView::showBatch(qsizetype dropped, const QStringList& added) {
     QScrollBar* bar = verticalScrollBar();
     const bool atBottom = isAtBottom();
     const int top = bar->value() - dropOldest(dropped);
-    addLines(added);
+    // The lines a batch adds are the newest of the log's.
+    const QList<QTime>& times = m_log.times();
+    addLines(added, times.mid(std::max<qsizetype>(times.size() - added.size(), 0)));
     // With the viewport's updates on, the scroll measures the distance moved, laying out every
     // block passed on the way (the first pieces of a long new line); the viewport is drawn
     // anew when they come back on.
@@ -158,7 +178,7 @@ int MessageLogView::dropOldest(qsizetype count) {
     return steps;
 }
 
-void MessageLogView::addLines(const QStringList& lines) {
+void MessageLogView::addLines(const QStringList& lines, const QList<QTime>& times) {
     if (lines.isEmpty()) {
         return;
     }
@@ -167,7 +187,9 @@ void MessageLogView::addLines(const QStringList& lines) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    for (const QString& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line =
+            m_showTimes && i < times.size() ? timePrefix(times[i]) + lines[i] : lines[i];
         int state = kLineStart;
         for (const QString& piece : pieces(line)) {
             // An empty log is one empty block, which the first line fills.

@@ -4,8 +4,10 @@
 // screen are ever laid out. Copying joins the pieces again: the player gets the line as said.
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTime>
 
 namespace quorvane {
 
@@ -24,6 +26,12 @@ class MessageLogView : public QPlainTextEdit {
     // The lines the document holds, each line's pieces joined.
     QStringList shownLines() const;
 
+    // Each line shown after the time it came, "[21:07] ", or as it came (the default).
+    void setShowTimes(bool show);
+    static QString timePrefix(const QTime& time);
+    // How long the time prefix at the start of a shown block is; 0 when it has none.
+    static qsizetype timePrefixLength(const QString& shown);
+
   protected:
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -33,10 +41,11 @@ class MessageLogView : public QPlainTextEdit {
     bool isAtBottom() const;
     // Removes the oldest lines; returns the scroll bar's steps they took.
     int dropOldest(qsizetype count);
-    void addLines(const QStringList& lines);
+    void addLines(const QStringList& lines, const QList<QTime>& times);
 
     MessageLog& m_log;
     qsizetype m_lineCount = 0;
+    bool m_showTimes = false;
 };
 
 }  // namespace quorvane

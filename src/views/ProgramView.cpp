@@ -5,6 +5,7 @@
 #include "views/CreateRoomView.h"
 #include "views/MainWindowView.h"
 #include "views/ManualJoinView.h"
+#include "views/MessageLogView.h"
 #include "views/NetworkingView.h"
 #include "views/NotificationAlerts.h"
 #include "views/QtDialogs.h"
@@ -38,23 +39,42 @@ ProgramView::ProgramView(Program& program, QtDialogs& dialogs)
                     maker<CreateRoomView>(program.createRoomWindow(), owner));
     // Room links in the logs are clickable, and the host's log copies its own.
     auto openLink = [&program](const QString& link) { program.lobby().openRoomLink(link); };
-    makeOnFirstShow(m_laterWindows[4], program.roomServerWindow(), [&program, owner, openLink] {
-        auto view = std::make_unique<RoomServerView>(program.roomServerWindow(), owner);
-        addCopyRoomLinkEntry(view->roomLog(),
-                             [&program] { return copyableRoomLink(program.roomServerWindow()); });
-        makeRoomLinksClickable(view->roomLog(), openLink);
-        return std::unique_ptr<QWidget>(std::move(view));
-    });
-    makeOnFirstShow(m_laterWindows[5], program.roomWindow(), [&program, owner, openLink] {
-        auto view = std::make_unique<RoomView>(program.roomWindow(), owner);
-        makeRoomLinksClickable(view->roomLog(), openLink);
-        return std::unique_ptr<QWidget>(std::move(view));
-    });
+    auto myNickname = [&program] { return program.lobby().nickname().text(); };
+    // Every log follows the player's choice of showing the time of each line.
+    LogOptions& logOptions = program.logOptions();
+    const auto followLogOptions = [&logOptions](QPlainTextEdit* widget) {
+        auto* log = qobject_cast<MessageLogView*>(widget);
+        if (log == nullptr) {
+            return;
+        }
+        log->setShowTimes(logOptions.showsTimes());
+        QObject::connect(&logOptions, &LogOptions::changed, log,
+                         [log, &logOptions] { log->setShowTimes(logOptions.showsTimes()); });
+    };
+    makeOnFirstShow(m_laterWindows[4], program.roomServerWindow(),
+                    [&program, owner, openLink, myNickname, followLogOptions] {
+                        auto view =
+                            std::make_unique<RoomServerView>(program.roomServerWindow(), owner);
+                        addCopyRoomLinkEntry(view->roomLog(), [&program] {
+                            return copyableRoomLink(program.roomServerWindow());
+                        });
+                        makeRoomLinksClickable(view->roomLog(), openLink, myNickname);
+                        followLogOptions(view->roomLog());
+                        return std::unique_ptr<QWidget>(std::move(view));
+                    });
+    makeOnFirstShow(m_laterWindows[5], program.roomWindow(),
+                    [&program, owner, openLink, myNickname, followLogOptions] {
+                        auto view = std::make_unique<RoomView>(program.roomWindow(), owner);
+                        makeRoomLinksClickable(view->roomLog(), openLink, myNickname);
+                        followLogOptions(view->roomLog());
+                        return std::unique_ptr<QWidget>(std::move(view));
+                    });
     makeOnFirstShow(m_laterWindows[6], program.manualJoinWindow(),
                     maker<ManualJoinView>(program.manualJoinWindow(), owner));
     dialogs.setParentWindow(m_mainWindow.get());
     bindNotificationAlerts(program.notifications());
-    makeRoomLinksClickable(m_mainWindow->messageLog(), openLink);
+    makeRoomLinksClickable(m_mainWindow->messageLog(), openLink, myNickname);
+    followLogOptions(m_mainWindow->messageLog());
 }
 
 ProgramView::~ProgramView() {

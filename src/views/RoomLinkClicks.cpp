@@ -1,7 +1,9 @@
 #include "views/RoomLinkClicks.h"
 
+#include "lobby/ChatMentions.h"
 #include "lobby/WebLink.h"
 #include "room/HostRoomLink.h"
+#include "views/MessageLogView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 
 #include <optional>
 
@@ -17,9 +20,12 @@ namespace quorvane {
 
 namespace {
 
+// Underlines room links and marks where someone else's chat names the player. A line shown
+// after its time ("[21:07] ") is read from behind it.
 class RoomLinkHighlighter : public QSyntaxHighlighter {
   public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
+    RoomLinkHighlighter(QTextDocument* document, std::function<QString()> myNickname)
+        : QSyntaxHighlighter(document), m_myNickname(std::move(myNickname)) {}
 
   protected:
     void highlightBlock(const QString& text) override {
@@ -28,14 +34,29 @@ class RoomLinkHighlighter : public QSyntaxHighlighter {
             underlined.setFontUnderline(true);
             setFormat(static_cast<int>(link.start), static_cast<int>(link.length), underlined);
         }
+        if (!m_myNickname) {
+            return;
+        }
+        const qsizetype from = MessageLogView::timePrefixLength(text);
+        for (const TextSpan& mention : mentionsInOthersLine(text.mid(from), m_myNickname())) {
+            QTextCharFormat marked;
+            marked.setFontWeight(QFont::Bold);
+            marked.setForeground(QColor(0xff, 0xd7, 0x5f));
+            setFormat(static_cast<int>(from + mention.start), static_cast<int>(mention.length),
+                      marked);
+        }
     }
+
+  private:
+    std::function<QString()> m_myNickname;
 };
 
 class RoomLinkClicks : public QObject {
   public:
-    RoomLinkClicks(QPlainTextEdit* log, std::function<void(const QString&)> open)
+    RoomLinkClicks(QPlainTextEdit* log, std::function<void(const QString&)> open,
+                   std::function<QString()> myNickname)
         : QObject(log), m_log(log), m_open(std::move(open)) {
-        new RoomLinkHighlighter(log->document());
+        new RoomLinkHighlighter(log->document(), std::move(myNickname));
         log->viewport()->setMouseTracking(true);
         log->viewport()->installEventFilter(this);
     }
@@ -85,8 +106,9 @@ class RoomLinkClicks : public QObject {
 
 }  // namespace
 
-void makeRoomLinksClickable(QPlainTextEdit* log, std::function<void(const QString& link)> open) {
-    new RoomLinkClicks(log, std::move(open));
+void makeRoomLinksClickable(QPlainTextEdit* log, std::function<void(const QString& link)> open,
+                            std::function<QString()> myNickname) {
+    new RoomLinkClicks(log, std::move(open), std::move(myNickname));
 }
 
 void addCopyRoomLinkEntry(QPlainTextEdit* log, std::function<QString()> link) {

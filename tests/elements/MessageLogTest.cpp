@@ -134,3 +134,21 @@ TEST(MessageLogTest, AResetReplacesWhatWaitsForABatch) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(MessageLogTimesTest, EachLineKeepsTheTimeItCameThroughTrims) {
+    MessageLog log;
+    for (qsizetype i = 0; i < MessageLog::kMaxLines + 10; ++i) {
+        log.append(QString::number(i));
+        EXPECT_EQ(log.times().size(), log.lines().size());
+    }
+    EXPECT_LE(log.times().first(), log.times().last());
+    EXPECT_TRUE(log.times().last().isValid());
+    log.reset({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(log.times().size(), 2);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -3,11 +3,15 @@
 #include "views/ProgramView.h"
 
 #include "core/ConfigStore.h"
+#include "elements/MenuEntry.h"
+#include "elements/MessageLog.h"
+#include "lobby/Lobby.h"
 #include "settings/UsermapsChooserWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "support/TestSupport.h"
 #include "views/MainWindowView.h"
+#include "views/MessageLogView.h"
 #include "views/QtDialogs.h"
 #include "views/UsermapsChooserView.h"
 
@@ -16,6 +20,9 @@
 #include <QEvent>
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTime>
 #include <QTreeView>
 
 #include <memory>
@@ -120,6 +127,57 @@ TEST_F(ProgramViewTest, StartupStepsThatShowNothingWaitForTheFirstPaint) {
                                             QStringLiteral("UDPPort")) == QStringLiteral("23513");
     }));
     EXPECT_TRUE(paintedFirst);
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(ProgramViewTest, ChatTimesFollowTheViewMenuAndOthersNamingThePlayerAreMarked) {
+    MessageLog& log = m_program->lobby().log();
+    auto* widget = qobject_cast<MessageLogView*>(m_view->mainWindow().messageLog());
+    ASSERT_NE(widget, nullptr);
+    const QString nickname = m_program->lobby().nickname().text();
+    log.append(QStringLiteral("Ann: well played %1!").arg(nickname));
+    log.append(nickname + QStringLiteral(": thanks, ") + nickname + QStringLiteral(" here"));
+    log.flush();
+    // As designed until the player asks: no times.
+    EXPECT_EQ(widget->shownLines().mid(widget->shownLines().size() - 2),
+              log.lines().mid(log.lines().size() - 2));
+
+    MenuEntry* times = m_program->mainWindow().menuBar().find(QStringLiteral("View"))->find(
+        QString::fromLatin1(LogOptions::kMenuCaption));
+    ASSERT_NE(times, nullptr);
+    times->choose();
+    EXPECT_TRUE(times->isChecked());
+    const QStringList shown = widget->shownLines();
+    ASSERT_EQ(shown.size(), log.lines().size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i], MessageLogView::timePrefix(log.times()[i]) + log.lines()[i]);
+    }
+    EXPECT_EQ(ConfigStore(sandboxPath(QStringLiteral("quorv.cfg")))
+                  .readText(QStringLiteral("Quorvane"), QStringLiteral("Chat Times")),
+              "1");
+
+    // Ann's line marks the player's name; his own line marks nothing.
+    const auto markedText = [widget](int fromEnd) {
+        const QTextBlock block = widget->document()->findBlockByNumber(
+            widget->document()->blockCount() - 1 - fromEnd);
+        QString marked;
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.fontWeight() == QFont::Bold) {
+                marked += block.text().mid(range.start, range.length);
+            }
+        }
+        return marked;
+    };
+    EXPECT_EQ(markedText(1), nickname);
+    EXPECT_EQ(markedText(0), QString());
+
+    times->choose();
+    EXPECT_EQ(widget->shownLines(), log.lines());
 }
 
 }  // namespace
