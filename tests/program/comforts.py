@@ -30,10 +30,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = "Quorvane Alpha Version 3836"
+MAIN_TITLE = rp.MAIN_TITLE
 NICKNAME = "keysplayer"
-CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
-CONNECTED = "You are now connected to the Quorvane main server!"
+CONFIG = rp.lobby_config(NICKNAME)
+CONNECTED = rp.CONNECTED
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 

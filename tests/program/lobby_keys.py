@@ -28,11 +28,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = "Quorvane Alpha Version 3836"
+MAIN_TITLE = rp.MAIN_TITLE
 NICKNAME = "keysplayer"
-# UPnP unticked: ticked, the program would look for a router on this machine's real network.
-CONFIG = ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % NICKNAME).encode()
-CONNECTED = "You are now connected to the Quorvane main server!"
+CONFIG = rp.lobby_config(NICKNAME)
+CONNECTED = rp.CONNECTED
 NOT_CONNECTED = "You are not connected to the server!"
 CHAT_PAUSE = 2.0  # seconds Send stays locked after a line
 TAB = 0xff09  # the keysym; the driver names only the keys its own helpers need

@@ -19,6 +19,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import desktop  # noqa: E402
 
 
+MAIN_TITLE = "Quorvane Alpha Version 3836"
+CONNECTED = "You are now connected to the Quorvane main server!"
+
+
+def lobby_config(nickname):
+    """A quorv.cfg with the player's nickname and UPnP unticked: ticked, the program would look
+    for a router on this machine's real network."""
+    return ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % nickname).encode()
+
 def arguments(description):
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the built quorvane executable")
