@@ -13,8 +13,9 @@ for dir in "$build_dir" $old_build_dir; do
 done
 
 # Xvfb picks a free display itself and says which, so a display already taken by another
-# server is never used by mistake (the wait below would then never end).
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 2>/dev/null)
+# server is never used by mistake (the wait below would then never end). Without -noreset the
+# server resets whenever its last client leaves, and a program started during the reset dies.
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 read -r -t 10 display_number <&"$display_fd" || { echo "Xvfb did not start" >&2; exit 1; }
@@ -44,7 +45,19 @@ measure() {
     start=$(date +%s%N)
     HOME="$folder/home" "$folder/quorvane" >/dev/null 2>&1 &
     pid=$!
+    # Give up when the program ends without a window or none shows within 30 s, rather than
+    # waiting for ever.
     until xdotool search --onlyvisible --name "Quorvane Alpha Version 3836" >/dev/null 2>&1; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$folder/quorvane ended before its window showed" >&2
+            return 1
+        fi
+        if (( $(date +%s%N) - start > 30000000000 )); then
+            echo "$folder/quorvane showed no window within 30 s" >&2
+            kill "$pid"
+            wait "$pid" 2>/dev/null || true
+            return 1
+        fi
         sleep 0.002
     done
     shown=$(date +%s%N)

@@ -23,7 +23,7 @@ for dir in "$build_dir" $old_build_dir; do
 done
 probe="$(realpath "$build_dir/libquorvane-logprobe.so")"
 
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 2>/dev/null)
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 master_pid=""
 program_pid=""
