@@ -13,6 +13,9 @@ CASE is one of:
                  and not while it is active.
   room-link      a "quorvex://" link another player writes in the lobby chat, clicked with the
                  mouse, joins that room: the room window connects to the linked address.
+  second-copy    a link opened while the program runs (a second start with the link) goes to
+                 the running copy: the second start ends at once, the running copy joins the
+                 room, and its minimised window comes back to the front.
 
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
@@ -208,7 +211,40 @@ def room_link(session, options):
                      lambda: host.lines)
 
 
-CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link}
+def introduced(host):
+    return any(line.startswith("AddUserToList~%s~" % NICKNAME) for line in host.lines)
+
+
+def second_copy(session, options):
+    host = RoomHost()
+    main = signed_in_main(session)
+    # Qt tells the accessibility bus nothing of minimising; the X window is unmapped.
+    window = session.x_window(MAIN_TITLE)
+    session.iconify(MAIN_TITLE)
+    desktop.wait_for(lambda: not session.x11.viewable(window), "the main window to be minimised",
+                     10)
+
+    again = session.start_again(["-url", "quorvex://127.0.0.1:%d" % host.port])
+    try:
+        status = again.wait(10)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("the second start still runs after 10 s: %s"
+                             % session.log_tail("program-again"))
+    rp.check(status == 0, "the second start ended with status %s: %s"
+             % (status, session.log_tail("program-again")))
+    desktop.wait_for(lambda: introduced(host), "the running copy to join the linked room", 15,
+                     lambda: "%s %r" % (host.lines, main.text_area().text[-600:]))
+    desktop.wait_for(lambda: session.x11.viewable(window), "the main window back from the task "
+                     "bar", 10)
+    desktop.wait_for(lambda: [w.name for w in session.windows() if "active" in w.states] or None,
+                     "a window of the running copy to be active", 10,
+                     lambda: [(w.name, sorted(w.states)) for w in session.windows()])
+    rp.check(main.text_area().text.count(CONNECTED) == 1,
+             "the running copy signed in again: %r" % main.text_area().text[-400:])
+
+
+CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link,
+         "second-copy": second_copy}
 
 
 def main():

@@ -622,6 +622,7 @@ class Session:
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
+        self.program_env = env
         proc = self._spawn("program", [self.program] + self.args, env,
                            cwd=os.path.dirname(self.program))
         self.pid = proc.pid
@@ -663,6 +664,16 @@ class Session:
                   flush=True)
         else:
             shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def start_again(self, args=()):
+        """Starts the program once more as the same player on the same desktop (a second
+        launch, or a link opened from elsewhere); returns its process, its output in
+        program-again.log. stop() ends it too."""
+        name = "program-again"
+        while name in self.procs:
+            name += "+"
+        return self._spawn(name, [self.program] + list(args), self.program_env,
+                           cwd=os.path.dirname(self.program))
 
     def wait_exit(self, timeout=10):
         """Waits for the program to end by itself; returns its exit status."""
