@@ -32,8 +32,28 @@ QString builtInMap(const RoomSettings& settings, Dialect dialect) {
     return builtInMapToken(positionIn(builtInMaps(), rowValue(settings, roomrow::kMap)), dialect);
 }
 
-QString fraglimit(const RoomSettings& settings, Dialect dialect, ValueCheck& check) {
-    return fraglimitToken(check.fraglimit(rowValue(settings, roomrow::kFraglimit)), dialect);
+// A Duke Nukem 3D member's plan, with the room's user map to be copied in; the map also goes on
+// the command line, so it is checked as an argument.
+LaunchPlan dukeMemberPlan(const QString& executablePath, const QString& userMap,
+                          const LaunchConfig& config, ValueCheck& check) {
+    LaunchPlan plan = planFor(executablePath);
+    plan.StartForm = StartForm::Shell;
+    if (!userMap.isEmpty()) {
+        setMapCopy(plan, config.duke3dUsermapsPath, check.mapArgument(userMap));
+    }
+    return plan;
+}
+
+// The user map, skill, spawn and fraglimit tokens, in the order both Duke ports read them.
+void addGameRules(MemberArguments& arguments, const RoomSettings& settings, const QString& userMap,
+                  Dialect dialect, ValueCheck& check) {
+    if (!userMap.isEmpty()) {
+        arguments.add(QStringLiteral("-map ") + userMap);
+    }
+    arguments.add(skillToken(positionIn(skills(), rowValue(settings, roomrow::kSkill)), dialect));
+    arguments.add(spawnToken(positionIn(spawns(), rowValue(settings, roomrow::kSpawn)), dialect));
+    arguments.add(
+        fraglimitToken(check.fraglimit(rowValue(settings, roomrow::kFraglimit)), dialect));
 }
 
 // The member's own row (told by its remote port) gives the interface; every other row, the
@@ -61,14 +81,10 @@ LaunchPlanResult hDukeMemberPlan(const RoomSettings& settings,
                                  const QVector<MemberAddresses>& members,
                                  const QString& ownRemotePort, const LaunchConfig& config,
                                  const MemberLaunchChoices& choices) {
-    LaunchPlan plan = planFor(config.hDukePath);
-    plan.StartForm = StartForm::Shell;
     ValueCheck check;
     const QString name = config.inGameNickname.value_or(QString());
     const QString userMap = roomUserMap(settings);
-    if (!userMap.isEmpty()) {
-        setMapCopy(plan, config.duke3dUsermapsPath, check.mapArgument(userMap));
-    }
+    LaunchPlan plan = dukeMemberPlan(config.hDukePath, userMap, config, check);
 
     MemberArguments arguments;
     const int gameType = positionIn(hDukeGameTypes(), rowValue(settings, roomrow::kGameType));
@@ -85,14 +101,7 @@ LaunchPlanResult hDukeMemberPlan(const RoomSettings& settings,
         arguments.add(QStringLiteral("/r -renamedemo"));
     }
     arguments.add(builtInMap(settings, Dialect::hDuke));
-    if (!userMap.isEmpty()) {
-        arguments.add(QStringLiteral("-map ") + userMap);
-    }
-    arguments.add(
-        skillToken(positionIn(skills(), rowValue(settings, roomrow::kSkill)), Dialect::hDuke));
-    arguments.add(
-        spawnToken(positionIn(spawns(), rowValue(settings, roomrow::kSpawn)), Dialect::hDuke));
-    arguments.add(fraglimit(settings, Dialect::hDuke, check));
+    addGameRules(arguments, settings, userMap, Dialect::hDuke, check);
     arguments.add(optionToken(settings, 9, "-forcerespawn"));
     arguments.add(optionToken(settings, 10, "-nopistol"));
     arguments.add(optionToken(settings, 11, "-disablek"));
@@ -113,14 +122,10 @@ LaunchPlanResult hDukeMemberPlan(const RoomSettings& settings,
 LaunchPlanResult netDuke32MemberPlan(const RoomSettings& settings,
                                      const QVector<MemberAddresses>& members,
                                      const LaunchConfig& config) {
-    LaunchPlan plan = planFor(config.netDuke32Path);
-    plan.StartForm = StartForm::Shell;
     ValueCheck check;
     const QString name = config.inGameNickname.value_or(QString());
     const QString userMap = roomUserMap(settings);
-    if (!userMap.isEmpty()) {
-        setMapCopy(plan, config.duke3dUsermapsPath, check.mapArgument(userMap));
-    }
+    LaunchPlan plan = dukeMemberPlan(config.netDuke32Path, userMap, config, check);
 
     MemberArguments arguments;
     const int gameType = positionIn(netDuke32GameTypes(), rowValue(settings, roomrow::kGameType));
@@ -130,14 +135,7 @@ LaunchPlanResult netDuke32MemberPlan(const RoomSettings& settings,
     }
     arguments.add(builtInMap(settings, Dialect::NetDuke32));
     arguments.add(QStringLiteral("-nologo"));
-    if (!userMap.isEmpty()) {
-        arguments.add(QStringLiteral("-map ") + userMap);
-    }
-    arguments.add(
-        skillToken(positionIn(skills(), rowValue(settings, roomrow::kSkill)), Dialect::NetDuke32));
-    arguments.add(
-        spawnToken(positionIn(spawns(), rowValue(settings, roomrow::kSpawn)), Dialect::NetDuke32));
-    arguments.add(fraglimit(settings, Dialect::NetDuke32, check));
+    addGameRules(arguments, settings, userMap, Dialect::NetDuke32, check);
     arguments.add(optionToken(settings, 9, "-noffire"));
     arguments.add(optionToken(settings, 10, "-wstay"));
     arguments.add(optionToken(settings, 11, "-allowvisibility"));
