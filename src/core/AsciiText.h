@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <QStringView>
 
 namespace quorvane {
 
@@ -16,6 +17,12 @@ inline bool isAsciiLetter(QChar c) {
 
 inline bool isAsciiLetterOrDigit(QChar c) {
     return isAsciiLetter(c) || isAsciiDigit(c);
+}
+
+// An alphabet of the ASCII letters and digits and the given signs, as the fields players type
+// into keep to.
+inline bool isAsciiLetterDigitOrSign(QChar c, QStringView signs) {
+    return isAsciiLetterOrDigit(c) || signs.contains(c);
 }
 
 }  // namespace quorvane

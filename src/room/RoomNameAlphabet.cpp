@@ -5,30 +5,7 @@
 namespace quorvane {
 
 bool isRoomNameCharacter(QChar character) {
-    const char16_t code = character.unicode();
-    if (isAsciiLetterOrDigit(character)) {
-        return true;
-    }
-    switch (code) {
-        case u'\b':
-        case u' ':
-        case u'(':
-        case u')':
-        case u'-':
-        case u'.':
-        case u'/':
-        case u':':
-        case u'@':
-        case u'[':
-        case u'\\':
-        case u']':
-        case u'_':
-        case u'{':
-        case u'}':
-            return true;
-        default:
-            return false;
-    }
+    return isAsciiLetterDigitOrSign(character, u"\b ()-./:@[\\]_{}");
 }
 
 }  // namespace quorvane

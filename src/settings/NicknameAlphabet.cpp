@@ -5,29 +5,11 @@
 namespace quorvane {
 
 bool isNicknameCharacter(QChar character) {
-    const char16_t code = character.unicode();
-    if (isAsciiLetterOrDigit(character)) {
-        return true;
-    }
-    switch (code) {
-        case u'(':
-        case u')':
-        case u'*':
-        case u'-':
-        case u'[':
-        case u']':
-        case u'_':
-        case u'{':
-        case u'}':
-            return true;
-        default:
-            return false;
-    }
+    return isAsciiLetterDigitOrSign(character, u"()*-[]_{}");
 }
 
 bool isPortCharacter(QChar character) {
-    const char16_t code = character.unicode();
-    return code >= u'0' && code <= u'9';
+    return isAsciiDigit(character);
 }
 
 QString nicknameToStore(const QString& nickname) {

@@ -18,6 +18,22 @@ TEST(NicknameAlphabetTest, AcceptsLettersDigitsAndTheNineSigns) {
     }
 }
 
+TEST(NicknameAlphabetTest, AcceptsExactlyTheNicknameCharactersAndPortsExactlyDigits) {
+    QString nickname;
+    QString port;
+    for (char16_t code = 0; code < 0x200; ++code) {
+        if (isNicknameCharacter(QChar(code))) {
+            nickname += QChar(code);
+        }
+        if (isPortCharacter(QChar(code))) {
+            port += QChar(code);
+        }
+    }
+    EXPECT_EQ(nickname, QStringLiteral("()*-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_"
+                                       "abcdefghijklmnopqrstuvwxyz{}"));
+    EXPECT_EQ(port, QStringLiteral("0123456789"));
+}
+
 TEST(NicknameAlphabetTest, PortFieldsTakeDigitsOnly) {
     for (QChar c : QStringLiteral("0123456789")) {
         EXPECT_TRUE(isPortCharacter(c));
