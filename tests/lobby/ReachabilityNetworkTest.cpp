@@ -4,17 +4,13 @@
 // room claims as its own is never dialled. The test runs this binary again inside
 // `unshare --net`, which needs root (skipped, with the reason, elsewhere).
 #include "support/MasterProcess.h"
+#include "support/OwnNetwork.h"
 #include "support/TestSupport.h"
 
-#include <QFileInfo>
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <unistd.h>
-
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -35,24 +31,8 @@ constexpr quint16 kRoomPort = 8501;
 constexpr quint16 kMapFilePort = 27020;
 
 TEST(ReachabilityNetworkTest, AHostBehindANatIsToldItCannotBeReachedAndADirectOneThatItCan) {
-    if (qEnvironmentVariableIsSet(kOwnNetworkVariable)) {
-        GTEST_SKIP() << "already inside";
-    }
-    if (geteuid() != 0) {
-        QUORVANE_SKIP_OUTSIDE_CI << "a network namespace with a firewall rule needs root";
-    }
-    const OwnNetworkRun run =
-        runInOwnNetwork(kOwnNetworkVariable, QStringLiteral("ReachabilityInsideTest.*"), 60s);
-    if (!run.skipReason.isEmpty()) {
-        QUORVANE_SKIP_OUTSIDE_CI << run.skipReason.toStdString();
-    }
-    if (run.output.contains(QLatin1String("[  SKIPPED ] 1 test"))) {
-        QUORVANE_SKIP_OUTSIDE_CI << run.output.toStdString();
-    }
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QLatin1String("[  PASSED  ] 1 test.")))
-        << run.output.toStdString();
-    std::cout << run.output.toStdString();
+    expectOneTestPassesInOwnNetwork(kOwnNetworkVariable, QStringLiteral("ReachabilityInsideTest.*"),
+                                    60s);
 }
 
 // Counts the connections made to one address and port.
@@ -118,56 +98,20 @@ QString listing(const QString& roomName) {
         .arg(roomName);
 }
 
-int run(const QStringList& command, QString* output = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForStarted() || !process.waitForFinished(10000)) {
-        return -1;
-    }
-    if (output != nullptr) {
-        *output = QString::fromLocal8Bit(process.readAll());
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 // Run only by the test above, inside its namespace.
 class ReachabilityInsideTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet(kOwnNetworkVariable) ||
-            QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget() ==
-                QFileInfo(QStringLiteral("/proc/1/ns/net")).symLinkTarget()) {
+        if (!insideOwnNetwork(kOwnNetworkVariable)) {
             GTEST_SKIP() << "runs only inside a network namespace of its own";
-        }
-        if (run({QStringLiteral("nft"), QStringLiteral("--version")}) != 0) {
-            GTEST_SKIP() << "nft is not installed (nftables)";
-        }
-        QList<QStringList> commands = {{"ip", "link", "set", "lo", "up"}};
-        for (const QString& address :
-             {kMasterAddress, kDirectAddress, kBehindNatAddress, kClaimedAddress}) {
-            commands.append({"ip", "addr", "add", address + "/32", "dev", "lo"});
         }
         // The router in front of the host behind a NAT: nothing may open a connection to it,
         // while its own connections out work.
-        commands.append({"nft", "add", "table", "ip", "home"});
-        commands.append(
-            {"nft", "add", "chain", "ip", "home", "in", "{ type filter hook input priority 0; }"});
-        commands.append({"nft", "add", "rule", "ip", "home", "in", "ip", "daddr", kBehindNatAddress,
-                         "tcp", "flags", "&", "(syn|ack)", "==", "syn", "counter", "drop"});
-        for (const QStringList& command : commands) {
-            QString output;
-            ASSERT_EQ(run(command, &output), 0)
-                << command.join(u' ').toStdString() << ": " << output.toStdString();
-        }
-    }
-
-    // Incoming connections the router has dropped so far.
-    static int dropped() {
-        QString listed;
-        run({"nft", "list", "chain", "ip", "home", "in"}, &listed);
-        const qsizetype at = listed.indexOf(QLatin1String("packets "));
-        return at < 0 ? -1 : listed.mid(at + 8).section(u' ', 0, 0).toInt();
+        setUpLoopbackWithInputRule(
+            {kMasterAddress, kDirectAddress, kBehindNatAddress, kClaimedAddress},
+            QStringLiteral("home"),
+            {"ip", "daddr", kBehindNatAddress, "tcp", "flags", "&", "(syn|ack)", "==", "syn",
+             "counter", "drop"});
     }
 };
 
@@ -205,7 +149,8 @@ TEST_F(ReachabilityInsideTest, DISABLED_EachHostIsDialledAtItsOwnAddressAndToldW
         << master.output().toStdString();
     EXPECT_EQ(direct.lineStarting(QStringLiteral("QuorvaneReachability")), reachable);
     EXPECT_EQ(behindNat.lineStarting(QStringLiteral("QuorvaneReachability")), unreachable);
-    EXPECT_GE(dropped(), 2) << "both ports were dialled at the host behind the NAT";
+    EXPECT_GE(inputRulePackets(QStringLiteral("home")), 2)
+        << "both ports were dialled at the host behind the NAT";
 
     // Lobbies that take the extension learn which listed room cannot be reached.
     direct.send(QStringLiteral("RequestRoomsList"));

@@ -7,6 +7,7 @@
 #include "lobby/StartupPortMapping.h"
 #include "platform/UpnpPortMapper.h"
 #include "shell/Program.h"
+#include "support/OwnNetwork.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -31,32 +32,6 @@ constexpr const char* kChildExpectsVariable = "QUORVANE_UPNP_CHILD_EXPECTS_SUCCE
 // Brings the router and its network up and takes them down (see the script's header).
 const QString kRouterScript = QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/lobby/router/router.sh");
 const QString kRootDescription = QStringLiteral("http://10.99.0.1:5000/rootDesc.xml");
-
-struct Finished {
-    int exitCode = -1;
-    QString output;
-};
-
-Finished runCommand(
-    const QStringList& command,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-    std::chrono::milliseconds limit = 60s) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForStarted()) {
-        return {-1, command.first() + QStringLiteral(": ") + process.errorString()};
-    }
-    if (!process.waitForFinished(int(limit.count()))) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, QStringLiteral("timed out: ") + command.join(u' ') + u'\n' +
-                        QString::fromLocal8Bit(process.readAll())};
-    }
-    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {code, QString::fromLocal8Bit(process.readAll())};
-}
 
 // Whether an unprivileged user may run the file: it and every folder above it let others in.
 bool othersCanRun(const QString& path) {
@@ -83,7 +58,7 @@ class UpnpGatewayTest : public SandboxTest {
         if (geteuid() != 0) {
             QUORVANE_SKIP_OUTSIDE_CI << "making network namespaces needs root";
         }
-        const Finished probe = runCommand(
+        const CommandRun probe = runCommand(
             {QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("true")});
         if (probe.exitCode != 0) {
             QUORVANE_SKIP_OUTSIDE_CI << "no network namespaces here: "
@@ -111,7 +86,7 @@ class UpnpGatewayTest : public SandboxTest {
 
     void TearDown() override {
         if (m_gatewayUp) {
-            const Finished down = runCommand(
+            const CommandRun down = runCommand(
                 {QStringLiteral("bash"), kRouterScript, QStringLiteral("down")}, m_environment);
             EXPECT_EQ(down.exitCode, 0) << down.output.toStdString();
         }
@@ -123,7 +98,7 @@ class UpnpGatewayTest : public SandboxTest {
         QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("EXT_IP"), extIp);
         m_gatewayUp = true;  // a failed start undoes itself; a teardown then finds nothing
-        const Finished up =
+        const CommandRun up =
             runCommand({QStringLiteral("bash"), kRouterScript, QStringLiteral("up")}, environment);
         ASSERT_EQ(up.exitCode, 0) << up.output.toStdString();
     }
@@ -131,13 +106,13 @@ class UpnpGatewayTest : public SandboxTest {
     QStringList inLanNamespace() const {
         return {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), m_lan};
     }
-    Finished inLan(const QStringList& command) { return runCommand(inLanNamespace() + command); }
+    CommandRun inLan(const QStringList& command) { return runCommand(inLanNamespace() + command); }
 
     // Another machine on the LAN (10.99.0.3) takes the external port first.
     void occupyFromAnotherMachine(quint16 port, const QString& protocol) {
         const QString other = QStringLiteral("10.99.0.3");
         auto ip = [&](const QString& arguments) {
-            const Finished done =
+            const CommandRun done =
                 runCommand(QStringList{QStringLiteral("ip"), QStringLiteral("-n"), m_lan} +
                            arguments.split(u' '));
             ASSERT_EQ(done.exitCode, 0) << arguments.toStdString() << done.output.toStdString();
@@ -145,7 +120,7 @@ class UpnpGatewayTest : public SandboxTest {
         // Its requests must come from its own address: the router maps only to the asker.
         ip(QStringLiteral("addr add 10.99.0.3/24 dev eth0"));
         ip(QStringLiteral("route add 10.99.0.1/32 dev eth0 src 10.99.0.3"));
-        const Finished added =
+        const CommandRun added =
             inLan({QStringLiteral("upnpc"), QStringLiteral("-u"), kRootDescription,
                    QStringLiteral("-e"), QStringLiteral("other"), QStringLiteral("-a"), other,
                    QString::number(port), QString::number(port), protocol, QStringLiteral("0")});
@@ -157,8 +132,8 @@ class UpnpGatewayTest : public SandboxTest {
 
     // The router's own list: "PROTOCOL external->client:internal 'description'".
     QStringList gatewayMappings() {
-        const Finished listing = inLan({QStringLiteral("upnpc"), QStringLiteral("-u"),
-                                        kRootDescription, QStringLiteral("-l")});
+        const CommandRun listing = inLan({QStringLiteral("upnpc"), QStringLiteral("-u"),
+                                          kRootDescription, QStringLiteral("-l")});
         EXPECT_TRUE(listing.output.contains(QStringLiteral("exPort->inAddr:inPort")))
             << listing.output.toStdString();
         static const QRegularExpression row(
@@ -201,7 +176,7 @@ class UpnpGatewayTest : public SandboxTest {
         environment.insert(QString::fromLatin1(kChildExpectsVariable),
                            expectSuccess ? QStringLiteral("1") : QStringLiteral("0"));
         environment.insert(QStringLiteral("HOME"), folder);
-        const Finished child = runCommand(command, environment, 90s);
+        const CommandRun child = runCommand(command, environment, 90s);
         EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
         EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
             << child.output.toStdString();

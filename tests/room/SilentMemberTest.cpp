@@ -8,14 +8,12 @@
 
 #include "location/PingText.h"
 #include "room/RoomWindow.h"
+#include "support/OwnNetwork.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
-
-#include <unistd.h>
 
 #include <iostream>
 
@@ -34,28 +32,6 @@ const QString kWatcherAddress = QStringLiteral("10.213.78.2");
 const QString kSilentAddress = QStringLiteral("10.213.78.3");
 
 const QString kNotAvailable = QString::fromLatin1(kPingNotAvailable);
-
-struct Finished {
-    bool started = false;
-    int exitCode = -1;
-    QString output;
-};
-
-Finished runCommand(const QStringList& command, std::chrono::milliseconds limit = 30s) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForStarted()) {
-        return {false, -1, command.first() + QStringLiteral(": ") + process.errorString()};
-    }
-    if (!process.waitForFinished(int(limit.count()))) {
-        process.kill();
-        process.waitForFinished();
-        return {true, -1, QStringLiteral("timed out: ") + command.join(u' ')};
-    }
-    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {true, code, QString::fromLocal8Bit(process.readAll())};
-}
 
 // An echo reading as the "Ping" column shows it.
 bool isEchoText(const QString& text) {
@@ -78,24 +54,8 @@ bool isTcpEstimateText(const QString& text) {
 }
 
 TEST(SilentMemberTest, BehindAFirewallTheHostShowsTheEstimateAndMembersShowNA) {
-    if (qEnvironmentVariableIsSet(kOwnNetworkVariable)) {
-        GTEST_SKIP() << "already inside";
-    }
-    if (geteuid() != 0) {
-        QUORVANE_SKIP_OUTSIDE_CI << "a network namespace with a firewall rule needs root";
-    }
-    const OwnNetworkRun run =
-        runInOwnNetwork(kOwnNetworkVariable, QStringLiteral("SilentMemberNetworkTest.*"), 100s);
-    if (!run.skipReason.isEmpty()) {
-        QUORVANE_SKIP_OUTSIDE_CI << run.skipReason.toStdString();
-    }
-    const QString& output = run.output;
-    if (output.contains(QLatin1String("[  SKIPPED ] 1 test"))) {
-        QUORVANE_SKIP_OUTSIDE_CI << output.toStdString();
-    }
-    EXPECT_EQ(run.exitCode, 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
-    std::cout << output.toStdString();
+    expectOneTestPassesInOwnNetwork(kOwnNetworkVariable,
+                                    QStringLiteral("SilentMemberNetworkTest.*"), 100s);
 }
 
 // Run only by the test above, inside its namespace.
@@ -104,9 +64,7 @@ class SilentMemberNetworkTest : public RoomServerWindowFixture {
     void SetUp() override {
         // Guards against a run by hand outside the namespace: the set-up below changes the
         // network it runs in.
-        if (!qEnvironmentVariableIsSet(kOwnNetworkVariable) ||
-            QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget() ==
-                QFileInfo(QStringLiteral("/proc/1/ns/net")).symLinkTarget()) {
+        if (!insideOwnNetwork(kOwnNetworkVariable)) {
             GTEST_SKIP() << "runs only inside a network namespace of its own";
         }
         setUpNetwork();
@@ -133,22 +91,11 @@ class SilentMemberNetworkTest : public RoomServerWindowFixture {
     // request leaves the sender and is never answered; a rule on output would make sending
     // fail instead.
     void setUpNetwork() {
-        if (!runCommand({QStringLiteral("nft"), QStringLiteral("--version")}).started) {
-            GTEST_SKIP() << "nft is not installed (nftables)";
-        }
-        QList<QStringList> commands = {{"ip", "link", "set", "lo", "up"}};
-        for (const QString& address : {kHostAddress, kWatcherAddress, kSilentAddress}) {
-            commands.append({"ip", "addr", "add", address + "/32", "dev", "lo"});
-        }
-        commands.append({"nft", "add", "table", "ip", "silent"});
-        commands.append({"nft", "add", "chain", "ip", "silent", "in",
-                         "{ type filter hook input priority 0; }"});
-        commands.append({"nft", "add", "rule", "ip", "silent", "in", "ip", "daddr", kSilentAddress,
-                         "icmp", "type", "echo-request", "counter", "drop"});
-        for (const QStringList& command : commands) {
-            const Finished done = runCommand(command);
-            ASSERT_EQ(done.exitCode, 0)
-                << command.join(u' ').toStdString() << ": " << done.output.toStdString();
+        setUpLoopbackWithInputRule(
+            {kHostAddress, kWatcherAddress, kSilentAddress}, QStringLiteral("silent"),
+            {"ip", "daddr", kSilentAddress, "icmp", "type", "echo-request", "counter", "drop"});
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
         }
         // Unprivileged echo sockets, as most desktop systems allow them (this namespace's own
         // setting): the echo client takes its first choice.
@@ -175,14 +122,6 @@ class SilentMemberNetworkTest : public RoomServerWindowFixture {
             cells.append(table.cell(row, column));
         }
         return cells;
-    }
-
-    // Echo requests the firewall rule has dropped so far.
-    static int droppedRequests() {
-        const Finished listed = runCommand({"nft", "list", "chain", "ip", "silent", "in"});
-        static const QRegularExpression kCounter(QStringLiteral("counter packets ([0-9]+)"));
-        const QRegularExpressionMatch match = kCounter.match(listed.output);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
 
     ScriptedDialogs m_memberDialogs;
@@ -264,7 +203,7 @@ TEST_F(SilentMemberNetworkTest, DISABLED_TheHostEstimatesTheSilentMemberAndTheOt
     EXPECT_TRUE(isEchoText(watcherPings.at(2))) << watcherPings.at(2).toStdString();
     // Both passes sent the silent member an echo request, and the rule is what kept it from
     // being answered.
-    EXPECT_GE(droppedRequests(), 2);
+    EXPECT_GE(inputRulePackets(QStringLiteral("silent")), 2);
 
     std::cout << "echo sockets: "
               << (host().pings().echoPass().echo().socketKind() ==
