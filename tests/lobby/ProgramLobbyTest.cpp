@@ -1,38 +1,18 @@
 // The lobby inside the whole program: what a sign-in unlocks in other windows, the start-up
 // tasks for the URL scheme and a web link, and the joins that reach the member's room window.
-#include "core/Timing.h"
-#include "fakes/FakeMasterServer.h"
-#include "fakes/ScriptedDialogs.h"
-#include "shell/Program.h"
-#include "support/TestSupport.h"
+#include "support/FakeMasterPrograms.h"
 
 #include <QSignalSpy>
 
 namespace quorvane::testing {
 namespace {
 
-class ProgramLobbyTest : public SandboxTest {
+class ProgramLobbyTest : public FakeMasterProgramsTest {
   protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.01);
-        ASSERT_TRUE(m_master.listen());
-    }
-    void TearDown() override { timing::setTimeScaleForTests(1.0); }
-
     std::unique_ptr<Program> makeProgram(QStringList arguments = {}) {
         ProgramOptions options{sandboxPath(QStringLiteral("quorv.cfg")), {}, std::move(arguments)};
-        LobbyOptions lobby;
-        lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
-        lobby.executablePath = QStringLiteral("/opt/quorvane/quorvane");
-        lobby.applicationsFolder = sandboxPath(QStringLiteral("applications"));
-        lobby.mimeAppsPath = sandboxPath(QStringLiteral("mimeapps.list"));
-        return std::make_unique<Program>(options, lobby, m_dialogs);
+        return std::make_unique<Program>(options, lobbyOptions(), m_dialogs);
     }
-
-    FakeMasterServer m_master;
-    ScriptedDialogs m_dialogs;
 };
 
 TEST_F(ProgramLobbyTest, SigningInFixesTheNicknameAndUnlocksRoomCreation) {

@@ -1,13 +1,10 @@
 // The start-up port mapping with a scripted router: which mappings are asked for, when the
 // success line is logged, and how the start-up tasks wait for the router's answer.
-#include "core/Timing.h"
 #include "elements/MessageLog.h"
-#include "fakes/FakeMasterServer.h"
-#include "fakes/ScriptedDialogs.h"
 #include "lobby/StartupPortMapping.h"
 #include "platform/LocalAddress.h"
 #include "shell/Program.h"
-#include "support/TestSupport.h"
+#include "support/FakeMasterPrograms.h"
 
 #include <QSignalSpy>
 
@@ -161,28 +158,15 @@ TEST_F(StartupPortMappingTest, NothingIsAskedWithoutANetworkOrARouter) {
 
 // The whole start-up with a scripted router: the box, the ports from the file, and the
 // start-up tasks held back until the router has answered.
-class StartupPortMappingProgramTest : public SandboxTest {
+class StartupPortMappingProgramTest : public FakeMasterProgramsTest {
   protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.01);
-        ASSERT_TRUE(m_master.listen());
-    }
-    void TearDown() override { timing::setTimeScaleForTests(1.0); }
-
     std::unique_ptr<Program> startProgram(const QByteArray& configuration) {
         writeFile(QStringLiteral("quorv.cfg"), configuration);
         ProgramOptions options{sandboxPath(QStringLiteral("quorv.cfg")),
                                {},
                                {QStringLiteral("-url"), QStringLiteral("quorvex://4.3.2.1:8700")}};
         options.portMapper = &m_router;
-        LobbyOptions lobby;
-        lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
-        lobby.executablePath = QStringLiteral("/opt/quorvane/quorvane");
-        lobby.applicationsFolder = sandboxPath(QStringLiteral("applications"));
-        lobby.mimeAppsPath = sandboxPath(QStringLiteral("mimeapps.list"));
-        auto program = std::make_unique<Program>(options, lobby, m_dialogs);
+        auto program = std::make_unique<Program>(options, lobbyOptions(), m_dialogs);
         program->lobby().nickname().setText(QStringLiteral("alice"));
         program->start();
         return program;
@@ -193,8 +177,6 @@ class StartupPortMappingProgramTest : public SandboxTest {
     }
 
     const QString kTrying = QStringLiteral("Trying to join game room from web link click...");
-    FakeMasterServer m_master;
-    ScriptedDialogs m_dialogs;
     ScriptedPortMapper m_router;
 };
 

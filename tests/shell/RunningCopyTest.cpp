@@ -3,11 +3,7 @@
 // comes to the front. What a stranger writes to the socket is bounded.
 #include "shell/RunningCopy.h"
 
-#include "core/Timing.h"
-#include "fakes/FakeMasterServer.h"
-#include "fakes/ScriptedDialogs.h"
-#include "shell/Program.h"
-#include "support/TestSupport.h"
+#include "support/FakeMasterPrograms.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -21,33 +17,19 @@ QString uniqueName() {
     return QStringLiteral("quorvane-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-class RunningCopyTest : public testing::SandboxTest {
+class RunningCopyTest : public testing::FakeMasterProgramsTest {
   protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.01);
-        ASSERT_TRUE(m_master.listen());
-    }
-    void TearDown() override { timing::setTimeScaleForTests(1.0); }
-
     // A copy of the program in a folder of its own, answering under m_name.
     std::unique_ptr<Program> makeCopy(const QString& folder, QStringList arguments = {}) {
         QDir().mkpath(sandboxPath(folder));
         ProgramOptions options{
             sandboxPath(folder + QStringLiteral("/quorv.cfg")), {}, std::move(arguments)};
-        LobbyOptions lobby;
-        lobby.masterAddress = QStringLiteral("127.0.0.1");
-        lobby.masterPort = m_master.port();
-        lobby.applicationsFolder = sandboxPath(folder + QStringLiteral("/applications"));
-        lobby.mimeAppsPath = sandboxPath(folder + QStringLiteral("/mimeapps.list"));
-        auto program = std::make_unique<Program>(options, lobby, m_dialogs);
+        auto program = std::make_unique<Program>(options, lobbyOptions(folder), m_dialogs);
         program->lobby().nickname().setText(QStringLiteral("alice"));
         return program;
     }
 
     QString m_name = uniqueName();
-    testing::FakeMasterServer m_master;
-    testing::ScriptedDialogs m_dialogs;
 };
 
 TEST_F(RunningCopyTest, ALaterCopyHandsItsLinkToTheRunningOneAndEnds) {
