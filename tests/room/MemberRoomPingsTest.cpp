@@ -1,19 +1,13 @@
 // The member's "Ping" and "Location" columns in its room window against a scripted host on
 // loopback: echo passes over the host's list, the echo of the host's TCP probe, and country
 // passes after each list the host sends.
-#include "core/ConfigStore.h"
-#include "core/Timing.h"
+#include "MemberRoomFixture.h"
+
 #include "fakes/RoomHostLines.h"
-#include "fakes/ScriptedDialogs.h"
-#include "fakes/ScriptedRoomHost.h"
 #include "location/CountryTable.h"
 #include "location/PingText.h"
-#include "room/RoomWindow.h"
-#include "support/TestSupport.h"
 
 #include <QRegularExpression>
-
-#include <memory>
 
 namespace quorvane::testing {
 namespace {
@@ -40,25 +34,15 @@ QString listAt(const QStringList& addresses) {
     return memberListLine(rows);
 }
 
-class MemberRoomPingsTest : public SandboxTest {
+class MemberRoomPingsTest : public MemberRoomFixture {
   protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.1);
-        m_config = std::make_unique<ConfigStore>(sandboxPath("quorv.cfg"));
-        m_window = std::make_unique<RoomWindow>(
-            RoomWindow::Context{*m_config, m_dialogs, [] { return QStringLiteral("Alice"); },
-                                [] { return QStringLiteral("23513"); }, [](bool) {}});
+        MemberRoomFixture::SetUp();
         m_window->pings().setCountryDatabaseCandidates({});
         m_window->openFor({QStringLiteral("127.0.0.1"), m_host.portText(), "NBlood", {}, {}});
         ASSERT_TRUE(m_host.waitForMember());
         ASSERT_TRUE(m_host.waitForLine("ClientRequestsRemotePort"));
     }
-    void TearDown() override {
-        m_window->close();
-        timing::setTimeScaleForTests(1.0);
-    }
-
     // The host sends a list; returns once the window shows it.
     void hostLists(const QStringList& addresses) {
         m_host.send(listAt(addresses));
@@ -91,11 +75,6 @@ class MemberRoomPingsTest : public SandboxTest {
     QString pingOf(int row) { return members().cell(row, membercol::kPing); }
     QString locationOf(int row) { return members().cell(row, membercol::kLocation); }
     int flagOf(int row) { return members().cellImage(row, membercol::kLocation); }
-
-    ScriptedDialogs m_dialogs;
-    ScriptedRoomHost m_host;
-    std::unique_ptr<ConfigStore> m_config;
-    std::unique_ptr<RoomWindow> m_window;
 };
 
 TEST_F(MemberRoomPingsTest, RowsThatDoNotAnswerShowNotAvailableAndABlankAddressEndsThePass) {

@@ -1,21 +1,16 @@
 // The member's room window against a scripted host on loopback: the exact lines the host
 // receives, what the window shows of what the host sends, at the test time scale.
-#include "core/ConfigStore.h"
+#include "MemberRoomFixture.h"
+
 #include "core/Timing.h"
 #include "fakes/RoomHostLines.h"
-#include "fakes/ScriptedDialogs.h"
-#include "fakes/ScriptedRoomHost.h"
 #include "platform/LocalAddress.h"
 #include "platform/OsDescription.h"
 #include "room/RoomChatText.h"
-#include "room/RoomWindow.h"
-#include "support/TestSupport.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
-
-#include <memory>
 
 namespace quorvane::testing {
 namespace {
@@ -31,24 +26,8 @@ quint16 closedPort() {
     return probe.serverPort();  // nothing listens once the probe is gone
 }
 
-class RoomWindowTest : public SandboxTest {
+class RoomWindowTest : public MemberRoomFixture {
   protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.1);
-        m_config = std::make_unique<ConfigStore>(sandboxPath("quorv.cfg"));
-        m_window = std::make_unique<RoomWindow>(
-            RoomWindow::Context{*m_config, m_dialogs, [] { return QStringLiteral("Alice"); },
-                                [] { return QStringLiteral("23513"); },
-                                [this](bool enabled) { m_menuCalls.append(enabled); }});
-    }
-    void TearDown() override {
-        if (m_window) {
-            m_window->close();
-        }
-        timing::setTimeScaleForTests(1.0);
-    }
-
     JoinTarget target(const QString& port, const QString& sourcePort = "hDuke") const {
         return {QStringLiteral("127.0.0.1"), port, sourcePort, {}, {}};
     }
@@ -76,11 +55,6 @@ class RoomWindowTest : public SandboxTest {
 
     QStringList dialogTexts() const { return m_dialogs.texts(); }
 
-    ScriptedDialogs m_dialogs;
-    ScriptedRoomHost m_host;
-    std::unique_ptr<ConfigStore> m_config;
-    std::unique_ptr<RoomWindow> m_window;
-    QVector<bool> m_menuCalls;
     int m_markers = 0;
 };
 

@@ -3,13 +3,8 @@
 // With QUORVANE_HOLD_WINDOW_MS set, the filled window stays on screen that long (screenshots).
 #include "views/RoomView.h"
 
-#include "core/ConfigStore.h"
-#include "core/Timing.h"
 #include "fakes/RoomHostLines.h"
-#include "fakes/ScriptedDialogs.h"
-#include "fakes/ScriptedRoomHost.h"
-#include "room/RoomWindow.h"
-#include "support/TestSupport.h"
+#include "room/MemberRoomFixture.h"
 #include "views/CellTips.h"
 
 #include <QAccessible>
@@ -29,25 +24,16 @@
 namespace quorvane {
 namespace {
 
-class RoomViewTest : public testing::SandboxTest {
+class RoomViewTest : public testing::MemberRoomFixture {
   protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        timing::setTimeScaleForTests(0.1);
-        m_config = std::make_unique<ConfigStore>(sandboxPath("quorv.cfg"));
-        m_logic = std::make_unique<RoomWindow>(
-            RoomWindow::Context{*m_config, m_dialogs, [] { return QStringLiteral("Alice"); },
-                                [] { return QStringLiteral("23513"); }, [](bool) {}});
-        m_view = std::make_unique<RoomView>(*m_logic);
-    }
-    void TearDown() override {
-        m_logic->close();
-        timing::setTimeScaleForTests(1.0);
+        MemberRoomFixture::SetUp();
+        m_view = std::make_unique<RoomView>(*m_window);
     }
 
     // Joins the scripted host's hDuke Team Dukematch room of three.
     void joinTeamRoom() {
-        m_logic->openFor({"127.0.0.1", m_host.portText(), "hDuke", {}, {}});
+        m_window->openFor({"127.0.0.1", m_host.portText(), "hDuke", {}, {}});
         ASSERT_TRUE(m_host.waitForLine("ClientRequestsRemotePort"));
         m_host.send("YourRemotePortIs~" + m_host.memberPort());
         m_host.send(testing::hDukeSettingsLine("Team Dukematch"));
@@ -55,15 +41,11 @@ class RoomViewTest : public testing::SandboxTest {
         m_host.send("RoomChat~Duke~Welcome! Pick a team, first to 25 frags.");
         m_host.send("RoomChat~Bob~gl hf");
         ASSERT_TRUE(testing::waitUntil([&] {
-            return m_logic->roomLog().lines().size() == 3 && m_logic->members().rowCount() == 3 &&
-                   m_logic->readyButton().isEnabled();
+            return m_window->roomLog().lines().size() == 3 && m_window->members().rowCount() == 3 &&
+                   m_window->readyButton().isEnabled();
         }));
     }
 
-    testing::ScriptedDialogs m_dialogs;
-    testing::ScriptedRoomHost m_host;
-    std::unique_ptr<ConfigStore> m_config;
-    std::unique_ptr<RoomWindow> m_logic;
     std::unique_ptr<RoomView> m_view;
 };
 
@@ -97,7 +79,7 @@ TEST_F(RoomViewTest, ShowsTheRoomAndNamesEveryControl) {
               "Select team:");
 
     if (const int hold = qEnvironmentVariableIntValue("QUORVANE_HOLD_WINDOW_MS"); hold > 0) {
-        m_logic->teamList().userChoose(2);  // the team the host's table shows for Alice
+        m_window->teamList().userChoose(2);  // the team the host's table shows for Alice
         m_view->resize(980, 640);
         testing::pumpEvents(std::chrono::milliseconds(hold));
     }
@@ -106,8 +88,8 @@ TEST_F(RoomViewTest, ShowsTheRoomAndNamesEveryControl) {
 TEST_F(RoomViewTest, AtTheDesignedSizeEveryColumnFitsAndCutCellsShowWholeInATip) {
     joinTeamRoom();
     const QString country = QStringLiteral("United Kingdom of Great Britain and Northern Ireland");
-    m_logic->members().setCell(1, membercol::kLocation, country);
-    m_view->resize(m_logic->designedSize());
+    m_window->members().setCell(1, membercol::kLocation, country);
+    m_view->resize(m_window->designedSize());
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QTableView* members = m_view->membersList();
@@ -125,13 +107,13 @@ TEST_F(RoomViewTest, TeamIsChosenFromTheListOnly) {
     joinTeamRoom();
     m_view->show();
     QComboBox* team = m_view->teamList();
-    m_logic->teamList().userChoose(4);
+    m_window->teamList().userChoose(4);
     ASSERT_TRUE(m_host.waitForLine("ClientSentTeamChanged~Team 5"));
     m_host.clearLines();
     QTest::keyClicks(team, "T2");
     QTest::keyClick(team, Qt::Key_Delete);
     EXPECT_EQ(team->currentIndex(), 4);
-    EXPECT_EQ(m_logic->teamList().chosen(), 4);
+    EXPECT_EQ(m_window->teamList().chosen(), 4);
     EXPECT_EQ(team->contextMenuPolicy(), Qt::NoContextMenu);
 
     // Enter in the chat entry sends and is not passed on.
@@ -144,7 +126,7 @@ TEST_F(RoomViewTest, TeamIsChosenFromTheListOnly) {
 }
 
 TEST_F(RoomViewTest, NBloodRoomHidesTheHDukeControls) {
-    m_logic->openFor({"127.0.0.1", m_host.portText(), "NBlood", {}, {}});
+    m_window->openFor({"127.0.0.1", m_host.portText(), "NBlood", {}, {}});
     EXPECT_TRUE(m_view->isVisible());
     EXPECT_FALSE(m_view->spectatorBox()->isVisible());
     EXPECT_FALSE(m_view->recordDemoBox()->isVisible());
