@@ -12,11 +12,44 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace quorvane::master::test {
 namespace {
+
+// Sends `count` lines, `prefix` followed by their number, in one write, and returns how many
+// `answer` lines (or lines starting with it, when `answerPrefix`) the reader gets before it goes
+// quiet: what a limit let through of a burst.
+int answeredOfBurst(TestClient& sender, const std::string& prefix, int count, TestClient& reader,
+                    std::string_view answer, bool answerPrefix) {
+    std::string burst;
+    for (int i = 0; i < count; ++i) {
+        burst += prefix + std::to_string(i) + "\r\n";
+    }
+    sender.sendRaw(burst);
+    int answered = 0;
+    while (reader.waitFor(answer, answerPrefix, 400ms)) {
+        ++answered;
+    }
+    return answered;
+}
+
+// Password checks limited to a burst of two, one more each second.
+MasterConfig passwordCheckLimitConfig() {
+    MasterConfig config = testConfig();
+    config.passwordCheckRate = 1;
+    config.passwordCheckBurst = 2;
+    return config;
+}
+
+// The host's password-protected room, listed as room 1.
+void advertisePasswordRoom(TestClient& host) {
+    host.send("AdvertiseRoom~host~1~8501~Room~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
+    host.send("RequestRoomsList");
+    ASSERT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+}
 
 TEST(MasterDefencesTest, AClientThatNeverReadsIsDroppedWithoutSlowingOthers) {
     RunningServer server;  // the default cap on unsent output
@@ -134,15 +167,8 @@ TEST(MasterDefencesTest, ChatBeyondTheFloodLimitIsDropped) {
     listener.signIn("listener");
     EXPECT_TRUE(listener.waitFor("UserListUpdate,2,flooder,listener"));
 
-    std::string burst;
-    for (int i = 0; i < 20; ++i) {
-        burst += "Globalchat~flooder~" + std::to_string(i) + "\r\n";
-    }
-    flooder.sendRaw(burst);
-    int relayed = 0;
-    while (listener.waitFor("Globalchat~", true, 400ms)) {
-        ++relayed;
-    }
+    const int relayed =
+        answeredOfBurst(flooder, "Globalchat~flooder~", 20, listener, "Globalchat~", true);
     EXPECT_GE(relayed, 3);
     EXPECT_LE(relayed, 4);  // the burst, and at most one earned while the lines came in
 
@@ -153,10 +179,7 @@ TEST(MasterDefencesTest, ChatBeyondTheFloodLimitIsDropped) {
 }
 
 TEST(MasterDefencesTest, PasswordGuessesAndOversizedRoomsAreLimited) {
-    MasterConfig config = testConfig();
-    config.passwordCheckRate = 1;
-    config.passwordCheckBurst = 2;
-    RunningServer server(config);
+    RunningServer server(passwordCheckLimitConfig());
     TestClient host(server.port());
     host.signIn("host");
     // A record over the size limit is not listed; the host's next, normal one is.
@@ -164,35 +187,21 @@ TEST(MasterDefencesTest, PasswordGuessesAndOversizedRoomsAreLimited) {
               "~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
     host.send("RequestRoomsList");
     EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~0"));
-    host.send("AdvertiseRoom~host~1~8501~Room~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
-    host.send("RequestRoomsList");
-    EXPECT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+    advertisePasswordRoom(host);
 
     TestClient guesser(server.port());
     guesser.signIn("guesser");
-    std::string guesses;
-    for (int i = 0; i < 8; ++i) {
-        guesses += "CheckRoomPass~1~guess" + std::to_string(i) + "\r\n";
-    }
-    guesser.sendRaw(guesses);
-    int answers = 0;
-    while (guesser.waitFor("RoomPassIncorrect", false, 400ms)) {
-        ++answers;
-    }
+    const int answers =
+        answeredOfBurst(guesser, "CheckRoomPass~1~guess", 8, guesser, "RoomPassIncorrect", false);
     EXPECT_GE(answers, 2);
     EXPECT_LE(answers, 3);
 }
 
 TEST(MasterDefencesTest, GuessesFromRotatingAddressesLeaveHonestChecksAnswered) {
-    MasterConfig config = testConfig();
-    config.passwordCheckRate = 1;
-    config.passwordCheckBurst = 2;
-    RunningServer server(config);
+    RunningServer server(passwordCheckLimitConfig());
     TestClient host(server.port());
     host.signIn("host");
-    host.send("AdvertiseRoom~host~1~8501~Room~Blood Game~NBlood~1/8~M.MAP~BB~2~No~pw");
-    host.send("RequestRoomsList");
-    ASSERT_TRUE(host.waitFor("NewRoomsListUpdate~1~", true));
+    ASSERT_NO_FATAL_FAILURE(advertisePasswordRoom(host));
     TestClient honest(server.port());
     honest.signIn("honest");
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ const std::string kAdvert =
 void sync(TestClient& client) {
     client.send("ClientRequestRemoteIP");
     EXPECT_TRUE(client.waitFor("YourRemoteIP~", true));
+}
+
+// The rooms list the player is sent once the host's lines before were handled.
+std::optional<std::string> roomsListAfter(TestClient& host, TestClient& player) {
+    sync(host);
+    player.send("RequestRoomsList");
+    return player.waitFor("NewRoomsListUpdate~", true);
 }
 
 TEST(MasterServerTest, SignInsAndSignOutsSendUserListsToEveryone) {
@@ -135,9 +143,7 @@ TEST(MasterServerTest, RoomsAreAdvertisedListedReplacedAndWithdrawn) {
     player.signIn("bob");
 
     host.send(kAdvert);
-    sync(host);
-    player.send("RequestRoomsList");
-    const auto list = player.waitFor("NewRoomsListUpdate~", true);
+    const auto list = roomsListAfter(host, player);
     ASSERT_TRUE(list);
     const net::Fields fields = net::Fields::split(*list);
     ASSERT_EQ(fields.size(), 2u + net::kRoomRecordFields);
@@ -162,15 +168,11 @@ TEST(MasterServerTest, RoomsAreAdvertisedListedReplacedAndWithdrawn) {
 
     // A new advertisement replaces the old one and keeps the identifier, also after a stop.
     host.send("StopAdvertisingRoom");
-    sync(host);
-    player.send("RequestRoomsList");
-    EXPECT_TRUE(player.waitFor("NewRoomsListUpdate~0"));
+    EXPECT_EQ(roomsListAfter(host, player), "NewRoomsListUpdate~0");
     host.send(
         "AdvertiseRoom~alice~1~8501~Friday frags~Duke Nukem 3D~hDuke~2/8~E1L1~DukeMatch~3~"
         "Yes~sesame");
-    sync(host);
-    player.send("RequestRoomsList");
-    const auto again = player.waitFor("NewRoomsListUpdate~", true);
+    const auto again = roomsListAfter(host, player);
     ASSERT_TRUE(again);
     const auto replaced = net::parseNewRoomsListUpdate(net::Fields::split(*again));
     ASSERT_EQ(replaced.size(), 1u);
@@ -225,9 +227,7 @@ TEST(MasterServerTest, PasswordChecksAreAnsweredFromTheStoredRoom) {
     host.signIn("alice");
     player.signIn("bob");
     host.send(kAdvert);
-    sync(host);
-    player.send("RequestRoomsList");
-    const auto list = player.waitFor("NewRoomsListUpdate~", true);
+    const auto list = roomsListAfter(host, player);
     ASSERT_TRUE(list);
     const std::string id = net::parseNewRoomsListUpdate(net::Fields::split(*list)).at(0).roomId;
 
