@@ -33,46 +33,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = rp.MAIN_TITLE
 NICKNAME = "keysplayer"
 CONFIG = rp.lobby_config(NICKNAME)
-CONNECTED = rp.CONNECTED
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-
-
-class WirePlayer:
-    """Another player's lobby, as lines on the master wire; what the master sends is read and
-    dropped so that it never holds the server up."""
-
-    def __init__(self, port, nickname):
-        self.sock = socket.create_connection(("127.0.0.1", port), 5)
-        self.send("ClientVersionCheck~Quorvex 3836")
-        self.send("AddNickName~%s~%s-pc" % (nickname, nickname))
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        try:
-            while self.sock.recv(65536):
-                pass
-        except OSError:
-            pass
-
-    def send(self, line):
-        self.sock.sendall((line + "\r\n").encode())
-
-    def close(self):
-        self.sock.shutdown(socket.SHUT_RDWR)
-        self.sock.close()
-
-
 def signed_in_main(session):
-    main = session.window(MAIN_TITLE, role="frame")
-    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
-                     lambda: "states %s" % sorted(main.states))
+    main = rp.active_main_window(session)
     main.button("Connect").click()
-    main.text_area().wait_text(CONNECTED, 15)
+    main.text_area().wait_text(rp.CONNECTED, 15)
     return main
 
 
@@ -89,8 +58,8 @@ def buddies(session, options):
     main = signed_in_main(session)
     log = main.text_area()
     users = main.table("Users Online")
-    alice = WirePlayer(options.port, "alice")
-    dave = WirePlayer(options.port, "dave")
+    alice = rp.WirePlayer(options.port, "alice")
+    dave = rp.WirePlayer(options.port, "dave")
     desktop.wait_for(lambda: {"alice", "dave"} <= set(nicknames(users)), "alice and dave listed",
                      10, lambda: nicknames(users))
     rp.check(nicknames(users)[0] != "dave", "dave comes first before he is a buddy: %s"
@@ -119,8 +88,8 @@ def buddies(session, options):
     desktop.wait_for(lambda: "dave" not in nicknames(users), "dave to leave the list", 10,
                      lambda: nicknames(users))
     alice.close()
-    WirePlayer(options.port, "alice")
-    WirePlayer(options.port, "dave")
+    rp.WirePlayer(options.port, "alice")
+    rp.WirePlayer(options.port, "dave")
     log.wait_text("dave is online.", 10)
     desktop.wait_for(lambda: "alice" in nicknames(users), "alice back in the list", 10,
                      lambda: nicknames(users))
@@ -143,13 +112,13 @@ def notifications(session, options):
 
         main = signed_in_main(session)
         log = main.text_area()
-        dave = WirePlayer(options.port, "dave")
+        dave = rp.WirePlayer(options.port, "dave")
         dave.send("Globalchat~dave~hello %s, you are looking" % NICKNAME)
         log.wait_text("you are looking", 10)
         time.sleep(1.5)
         rp.check(notes() == [], "told while the window is active: %s" % notes())
 
-        session.iconify(MAIN_TITLE)
+        session.iconify(rp.MAIN_TITLE)
         desktop.wait_for(lambda: "active" not in main.states, "the main window to go inactive",
                          10, lambda: "states %s" % sorted(main.states))
         dave.send("Globalchat~dave~%s, are you there? <b>" % NICKNAME)
@@ -190,7 +159,7 @@ def room_link(session, options):
     main = signed_in_main(session)
     log = main.text_area()
     link = "quorvex://127.0.0.1:%d" % host.port
-    dave = WirePlayer(options.port, "dave")
+    dave = rp.WirePlayer(options.port, "dave")
     dave.send("Globalchat~dave~come over: %s tonight" % link)
     text = log.wait_text(link, 10)
     rp.check(host.lines == [], "the room was reached before the click: %s" % host.lines)
@@ -219,8 +188,8 @@ def second_copy(session, options):
     host = RoomHost()
     main = signed_in_main(session)
     # Qt tells the accessibility bus nothing of minimising; the X window is unmapped.
-    window = session.x_window(MAIN_TITLE)
-    session.iconify(MAIN_TITLE)
+    window = session.x_window(rp.MAIN_TITLE)
+    session.iconify(rp.MAIN_TITLE)
     desktop.wait_for(lambda: not session.x11.viewable(window), "the main window to be minimised",
                      10)
 
@@ -239,7 +208,7 @@ def second_copy(session, options):
     desktop.wait_for(lambda: [w.name for w in session.windows() if "active" in w.states] or None,
                      "a window of the running copy to be active", 10,
                      lambda: [(w.name, sorted(w.states)) for w in session.windows()])
-    rp.check(main.text_area().text.count(CONNECTED) == 1,
+    rp.check(main.text_area().text.count(rp.CONNECTED) == 1,
              "the running copy signed in again: %r" % main.text_area().text[-400:])
 
 

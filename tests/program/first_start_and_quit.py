@@ -16,23 +16,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = "Quorvane Alpha Version 3836"
+MAIN_TITLE = rp.MAIN_TITLE
 NETWORKING_TITLE = "Multiplayer and networking"
 SAVED_SIZE = b"[Window Size]\nMain height=600\nMain width=900\n"
 # A first start as designed, but with the UPnP box unticked: ticked, the real program would look
 # for a router on this machine's real network. Every value start-up reads defaults to what a
 # first start shows.
 FIRST_START = b"[UPnP]\nUPnP Checkbox=0\n"
-
-
-def active_main_window(session):
-    """The main window once the window manager has made it active by itself: nothing here
-    forces the focus, so a window of ours that kept it would show as a failure."""
-    main = session.window(MAIN_TITLE, role="frame")
-    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
-                     lambda: "states %s; windows %s" % (sorted(main.states),
-                                                        session.window_titles()))
-    return main
 
 
 def text_fields(window, showing):
@@ -44,7 +34,7 @@ def first_start(options):
     folder, program = rp.program_folder(options.program, FIRST_START)
     session = rp.start(program)
     try:
-        main = active_main_window(session)
+        main = rp.active_main_window(session)
         rp.check(session.window_titles() == [MAIN_TITLE],
                  "only the main window shows at start: %s" % session.window_titles())
 
@@ -107,7 +97,7 @@ def quit_keeps_file(options):
     config = os.path.join(folder, "quorv.cfg")
     session = rp.start(program)
     try:
-        main = active_main_window(session)
+        main = rp.active_main_window(session)
         # The saved size is the client area's.
         rp.check(main.extents()[2:] == (900, 600), "opened at %s" % (main.extents(),))
         before = open(config, "rb").read()  # after the start-up pass has saved its values
@@ -125,7 +115,7 @@ def close_saves_size(options):
     folder, program = rp.program_folder(options.program, SAVED_SIZE)
     session = rp.start(program)
     try:
-        main = active_main_window(session)
+        main = rp.active_main_window(session)
         resize(session, main, 1000, 700)
         session.close_box(MAIN_TITLE)
         status = session.wait_exit()

@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = "Quorvane Alpha Version 3836"
+MAIN_TITLE = rp.MAIN_TITLE
 CREATE_TITLE = "Create a hDuke room."
 ROOM_NAME = "Launch check"  # the room server window takes the room's name as its title
 NICKNAME = "launchhost"

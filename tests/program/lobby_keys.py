@@ -20,7 +20,6 @@ Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
 
 import os
-import socket
 import sys
 import time
 
@@ -28,22 +27,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realprogram as rp  # noqa: E402
 from realprogram import desktop  # noqa: E402
 
-MAIN_TITLE = rp.MAIN_TITLE
 NICKNAME = "keysplayer"
 CONFIG = rp.lobby_config(NICKNAME)
-CONNECTED = rp.CONNECTED
 NOT_CONNECTED = "You are not connected to the server!"
 CHAT_PAUSE = 2.0  # seconds Send stays locked after a line
 TAB = 0xff09  # the keysym; the driver names only the keys its own helpers need
-
-
-
-
-def active_main_window(session):
-    main = session.window(MAIN_TITLE, role="frame")
-    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
-                     lambda: "states %s" % sorted(main.states))
-    return main
 
 
 def tab(session):
@@ -57,7 +45,7 @@ def wait_focused(node, what, timeout=5):
 
 
 def focus_after_connect(session, options):
-    main = active_main_window(session)
+    main = rp.active_main_window(session)
     nickname = main.field("Nickname")
     clients = main.field("Clients Connected")
     connect = main.button("Connect")
@@ -78,7 +66,7 @@ def focus_after_connect(session, options):
     clients_unfocused("after Tab from \"Send\"")
 
     session.type_string(" ")
-    log.wait_text(CONNECTED, 15)
+    log.wait_text(rp.CONNECTED, 15)
     wait_focused(chat, "the chat entry once connected")
     clients_unfocused("once connected")
     rp.check("focused" not in connect.states, "\"Connect\" kept the focus")
@@ -120,7 +108,7 @@ def menu_entry(main, *path):
 
 
 def disabled_controls(session, options):
-    main = active_main_window(session)
+    main = rp.active_main_window(session)
 
     # A player's press: the driver opens "Action" and finds the entry, but it stays disabled.
     try:
@@ -156,22 +144,20 @@ HOSTS = [
 
 def advertise(port, host):
     nickname, private, name, game, source_port, players, in_game = host
-    conn = socket.create_connection(("127.0.0.1", port), 5)
-    lines = ["AddNickName~%s~PC-%s" % (nickname, nickname),
-             "AdvertiseRoom~%s~%s~8501~%s~%s~%s~%s~E1L1~DM~2~%s~%s"
-             % (nickname, private, name, game, source_port, players, in_game,
-                "pw" if private == "1" else "")]
-    conn.sendall("".join(line + "\r\n" for line in lines).encode())
-    return conn
+    player = rp.WirePlayer(port, nickname)
+    player.send("AdvertiseRoom~%s~%s~8501~%s~%s~%s~%s~E1L1~DM~2~%s~%s"
+                % (nickname, private, name, game, source_port, players, in_game,
+                   "pw" if private == "1" else ""))
+    return player
 
 
 def room_filters(session, options):
-    main = active_main_window(session)
+    main = rp.active_main_window(session)
     hosts = [advertise(options.master_port, host) for host in HOSTS]
     try:
         main.button("Connect").click()
         log = main.text_area()
-        log.wait_text(CONNECTED, 15)
+        log.wait_text(rp.CONNECTED, 15)
         rooms = main.table("Room Name")
 
         def shown():
@@ -207,8 +193,8 @@ def room_filters(session, options):
         expect(["Duke open"], "two filters at once")
         log.wait_text("1 of 3 rooms shown.", 5)
     finally:
-        for conn in hosts:
-            conn.close()
+        for player in hosts:
+            player.close()
 
 
 CASES = {"focus-after-connect": focus_after_connect, "disabled-controls": disabled_controls,

@@ -10,9 +10,11 @@ import atexit
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support", "a11y"))
@@ -27,6 +29,42 @@ def lobby_config(nickname):
     """A quorv.cfg with the player's nickname and UPnP unticked: ticked, the program would look
     for a router on this machine's real network."""
     return ("[UPnP]\nUPnP Checkbox=0\n[Nicknames]\nLauncher Nickname=%s\n" % nickname).encode()
+
+
+def active_main_window(session):
+    """The main window once the window manager has made it active by itself: nothing here
+    forces the focus, so a window of ours that kept it would show as a failure."""
+    main = session.window(MAIN_TITLE, role="frame")
+    desktop.wait_for(lambda: "active" in main.states, "the main window to become active", 15,
+                     lambda: "states %s; windows %s" % (sorted(main.states),
+                                                        session.window_titles()))
+    return main
+
+
+class WirePlayer:
+    """Another player's lobby, signed in to the master server on loopback port as nickname; what
+    the master sends is read and dropped so that it never holds the server up."""
+
+    def __init__(self, port, nickname):
+        self.sock = socket.create_connection(("127.0.0.1", port), 5)
+        self.send("ClientVersionCheck~Quorvex 3836")
+        self.send("AddNickName~%s~%s-pc" % (nickname, nickname))
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    def send(self, line):
+        self.sock.sendall((line + "\r\n").encode())
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+
 
 def arguments(description):
     parser = argparse.ArgumentParser(description=description)

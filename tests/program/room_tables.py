@@ -70,22 +70,6 @@ def columns_fit(table):
     return None if not out else "%s; the list ends at %d" % (", ".join(out), x + width)
 
 
-class Chatter:
-    """A second player signed in to the master server, who says a few long lines in the global
-    chat: the lobby log then has something to scroll."""
-
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-        for line in ("ClientVersionCheck~Quorvex 3836", "AddNickName~chatter~chatterbox"):
-            self.sock.sendall(line.encode("ascii") + b"\r\n")
-
-    def say(self, text):
-        self.sock.sendall(("Globalchat~chatter~%s" % text).encode("ascii") + b"\r\n")
-
-    def close(self):
-        self.sock.close()
-
-
 def lobby_log_bar(session, main, master_port):
     """The lobby log's scroll bar with nothing to scroll looks like the bar's track once there
     is something to scroll: no handle fills it."""
@@ -94,12 +78,14 @@ def lobby_log_bar(session, main, master_port):
 
     main.button("Connect").click()
     main.table("Users Online").wait_row_with(hl.NICKNAME, timeout=20)
-    chatter = Chatter(master_port)
+    # A second player who says a few long lines in the global chat: the log then has something
+    # to scroll.
+    chatter = rp.WirePlayer(master_port, "chatter")
     try:
         main.table("Users Online").wait_row_with("chatter", timeout=20)
         # A few dozen wrapped rows, in lines short enough that the log lays each out whole.
         for _ in range(5):  # the master's chat burst
-            chatter.say(" ".join(["scroll"] * 140))
+            chatter.send("Globalchat~chatter~" + " ".join(["scroll"] * 140))
         main.text_area().wait_text("scroll scroll scroll", 10)
         seen = []
 
