@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -88,10 +87,7 @@ TEST_F(RoomServerViewTest, AtTheDesignedSizeEveryColumnFitsAndCutCellsShowWholeI
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QTableView* members = m_view->membersList();
-    EXPECT_EQ(members->horizontalScrollBar()->maximum(), 0);
-    EXPECT_LE(members->horizontalHeader()->sectionViewportPosition(membercol::kLocation) +
-                  members->columnWidth(membercol::kLocation),
-              members->viewport()->width());
+    testing::expectColumnsFit(members, membercol::kLocation);
     // Asked first: a tip going away stays a moment.
     EXPECT_EQ(testing::tipAt(members, 0, membercol::kNicknames), QString());  // "Host"
     EXPECT_EQ(testing::tipAt(members, 0, membercol::kLocation), country);

@@ -10,12 +10,10 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -93,10 +91,7 @@ TEST_F(RoomViewTest, AtTheDesignedSizeEveryColumnFitsAndCutCellsShowWholeInATip)
     m_view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     QTableView* members = m_view->membersList();
-    EXPECT_EQ(members->horizontalScrollBar()->maximum(), 0);
-    EXPECT_LE(members->horizontalHeader()->sectionViewportPosition(membercol::kLocation) +
-                  members->columnWidth(membercol::kLocation),
-              members->viewport()->width());
+    testing::expectColumnsFit(members, membercol::kLocation);
     // Asked first: a tip going away stays a moment.
     EXPECT_EQ(testing::tipAt(members, 1, membercol::kTeam), QString());  // shown whole
     EXPECT_EQ(testing::tipAt(members, 1, membercol::kLocation), country);
