@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -51,20 +52,31 @@ RoomSettings dukeRoom(const QString& map) {
             {QStringLiteral("Map"), map}};
 }
 
-bool writeFolder(ConfigStore& config, const QString& folder) {
-    return config.writeText(configsection::kUsermaps, QStringLiteral("Duke3d Usermaps Path"),
-                            folder);
+// A configuration in a temporary home that names `folder` as the Duke Nukem 3D user maps.
+struct BenchHome {
+    QTemporaryDir home;
+    ConfigStore config{home.filePath(QString::fromLatin1(ConfigStore::kFileName))};
+};
+
+// The home, or null (said on stderr) when its configuration cannot be written.
+std::unique_ptr<BenchHome> homeWithUsermaps(const QString& folder) {
+    auto home = std::make_unique<BenchHome>();
+    if (!home->home.isValid() ||
+        !home->config.writeText(configsection::kUsermaps, QStringLiteral("Duke3d Usermaps Path"),
+                                folder)) {
+        std::fprintf(stderr, "cannot write the configuration\n");
+        return nullptr;
+    }
+    return home;
 }
 
 int serve(QCoreApplication& app, const QString& folder, const QString& map) {
-    QTemporaryDir home;
-    ConfigStore config(home.filePath(QString::fromLatin1(ConfigStore::kFileName)));
-    if (!home.isValid() || !writeFolder(config, folder)) {
-        std::fprintf(stderr, "cannot write the configuration\n");
+    const std::unique_ptr<BenchHome> home = homeWithUsermaps(folder);
+    if (!home) {
         return 1;
     }
     MessageLog log;
-    MapFileServer server(config, log, [&map] { return dukeRoom(map); });
+    MapFileServer server(home->config, log, [&map] { return dukeRoom(map); });
     if (!server.start(0)) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
@@ -86,14 +98,12 @@ int serve(QCoreApplication& app, const QString& folder, const QString& map) {
 }
 
 int fetch(QCoreApplication& app, quint16 port, const QString& folder, const QString& map) {
-    QTemporaryDir home;
-    ConfigStore config(home.filePath(QString::fromLatin1(ConfigStore::kFileName)));
-    if (!home.isValid() || !writeFolder(config, folder)) {
-        std::fprintf(stderr, "cannot write the configuration\n");
+    const std::unique_ptr<BenchHome> home = homeWithUsermaps(folder);
+    if (!home) {
         return 1;
     }
     MessageLog log;
-    MapCheck check(config, log, [&map] { return dukeRoom(map); });
+    MapCheck check(home->config, log, [&map] { return dukeRoom(map); });
     QElapsedTimer clock;
     qint64 requestNs = -1;
     qint64 receivedNs = -1;
