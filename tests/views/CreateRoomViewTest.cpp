@@ -2,6 +2,7 @@
 
 #include "room/CreateRoomFixture.h"
 #include "room/RoomNameAlphabet.h"
+#include "views/LabelBuddies.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,13 +109,8 @@ TEST_F(CreateRoomViewTest, EveryControlIsNamedAndEveryLabelPointsAtItsField) {
         if (isControl && qobject_cast<QComboBox*>(control->parentWidget()) == nullptr) {
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
         }
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            ASSERT_NE(label->buddy(), nullptr) << label->text().toStdString();
-            QString name = label->text();
-            name.chop(1);  // the colon
-            EXPECT_EQ(label->buddy()->accessibleName(), name);
-        }
     }
+    testing::expectLabelsNameTheirFields(*m_view);
 }
 
 TEST_F(CreateRoomViewTest, TheWidgetsFollowTheShape) {

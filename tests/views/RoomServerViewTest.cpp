@@ -2,11 +2,11 @@
 
 #include "room/RoomServerWindowFixture.h"
 #include "views/CellTips.h"
+#include "views/LabelBuddies.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,13 +42,8 @@ TEST_F(RoomServerViewTest, EveryControlIsNamedAndEveryLabelPointsAtItsControl) {
             ++controls;
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
         }
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            ASSERT_NE(label->buddy(), nullptr) << label->text().toStdString();
-            QString name = label->text();
-            name.chop(1);  // the colon
-            EXPECT_EQ(label->buddy()->accessibleName(), name);
-        }
     }
+    testing::expectLabelsNameTheirFields(*m_view);
     EXPECT_EQ(controls, 9);
     // The button's name follows its caption, which is its state.
     host().advertiseButton().setCaption(QStringLiteral("Stop Advertising"));
