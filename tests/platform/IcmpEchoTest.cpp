@@ -2,10 +2,8 @@
 // system allows, probes out at once, requests that cannot be sent, and time-outs (inside a
 // network namespace of the test's own, where nothing else is disturbed).
 #include "platform/IcmpEcho.h"
+#include "support/OwnNetwork.h"
 #include "support/TestSupport.h"
-
-#include <QFile>
-#include <QProcess>
 
 #include <iostream>
 
@@ -227,24 +225,10 @@ class IcmpEchoOwnNetworkTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(qEnvironmentVariableIsSet(kOwnNetworkVariable));
-        run({"ip", "link", "set", "lo", "up"});
-        run({"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"});
-        run({"ip", "route", "add", "10.77.0.0/24", "dev", "lo"});
-        // The namespace's own setting: the system's stays as it is.
-        QFile range(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
-        ASSERT_TRUE(range.open(QIODevice::WriteOnly)) << range.errorString().toStdString();
-        ASSERT_EQ(range.write("0 2147483647\n"), 13);
-    }
-    static void run(std::initializer_list<const char*> command) {
-        QStringList arguments;
-        for (const char* argument : command) {
-            arguments << QString::fromLatin1(argument);
-        }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(arguments.takeFirst(), arguments);
-        ASSERT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
-        ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+        runEach({{"ip", "link", "set", "lo", "up"},
+                 {"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"},
+                 {"ip", "route", "add", "10.77.0.0/24", "dev", "lo"}});
+        allowUnprivilegedEchoSockets();
     }
 };
 

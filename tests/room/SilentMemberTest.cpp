@@ -11,7 +11,6 @@
 #include "support/OwnNetwork.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -97,11 +96,8 @@ class SilentMemberNetworkTest : public RoomServerWindowFixture {
         if (HasFatalFailure() || IsSkipped()) {
             return;
         }
-        // Unprivileged echo sockets, as most desktop systems allow them (this namespace's own
-        // setting): the echo client takes its first choice.
-        QFile range(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
-        ASSERT_TRUE(range.open(QIODevice::WriteOnly)) << range.errorString().toStdString();
-        ASSERT_EQ(range.write("0 2147483647\n"), 13);
+        // The echo client then takes its first choice.
+        allowUnprivilegedEchoSockets();
     }
 
     // A member program that joins the room by dialling the host at `address`.

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -52,11 +53,7 @@ void setUpLoopbackWithInputRule(const QStringList& addresses, const QString& tab
     commands.append(
         {"nft", "add", "chain", "ip", table, "in", "{ type filter hook input priority 0; }"});
     commands.append(QStringList{"nft", "add", "rule", "ip", table, "in"} + rule);
-    for (const QStringList& command : commands) {
-        const CommandRun done = runCommand(command);
-        ASSERT_EQ(done.exitCode, 0)
-            << command.join(u' ').toStdString() << ": " << done.output.toStdString();
-    }
+    runEach(commands);
 }
 
 int inputRulePackets(const QString& table) {
@@ -64,6 +61,20 @@ int inputRulePackets(const QString& table) {
     static const QRegularExpression kCounter(QStringLiteral("counter packets ([0-9]+)"));
     const QRegularExpressionMatch match = kCounter.match(listed.output);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+void allowUnprivilegedEchoSockets() {
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
+    ASSERT_TRUE(range.open(QIODevice::WriteOnly)) << range.errorString().toStdString();
+    ASSERT_EQ(range.write("0 2147483647\n"), 13);
+}
+
+void runEach(const QList<QStringList>& commands) {
+    for (const QStringList& command : commands) {
+        const CommandRun done = runCommand(command);
+        ASSERT_EQ(done.exitCode, 0)
+            << command.join(u' ').toStdString() << ": " << done.output.toStdString();
+    }
 }
 
 CommandRun runCommand(const QStringList& command, const QProcessEnvironment& environment,

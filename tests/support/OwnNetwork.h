@@ -29,6 +29,11 @@ void setUpLoopbackWithInputRule(const QStringList& addresses, const QString& tab
                                 const QStringList& rule);
 // The packets the counter of that rule has counted, or -1.
 int inputRulePackets(const QString& table);
+// Inside the namespace: unprivileged ICMP echo sockets for every group, as most desktop systems
+// allow them. The setting is the namespace's own; the machine's stays as it is.
+void allowUnprivilegedEchoSockets();
+// Runs each command in turn; a test failure names the first that did not succeed.
+void runEach(const QList<QStringList>& commands);
 
 // A command run to its end: whether it started, its exit code (-1 when it did not start, crashed
 // or ran out of time) and what it wrote, both channels together.
