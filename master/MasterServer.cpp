@@ -199,6 +199,8 @@ void MasterServer::admit(asio::ip::tcp::socket socket) {
 
 void MasterServer::refuse(asio::ip::tcp::socket& socket, const std::string& address,
                           const char* why) {
+    // Closed, not reset: nothing is held for it yet, and a reset this soon can leave a lobby's
+    // toolkit waiting on a connection it never saw complete.
     std::error_code ignored;
     socket.close(ignored);
     // Under attack this happens thousands of times a second: one line a second says enough.
@@ -241,8 +243,9 @@ void MasterServer::drop(ClientId client, std::string_view reason) {
         return;
     }
     m_log.line("dropped " + found->second->address() + ": " + std::string(reason));
-    // The reader sees the closed socket and ends the session.
-    found->second->close();
+    // The reader sees the closed socket and ends the session. Reset: a client dropped for what
+    // it sent gets nothing more of what the system still holds for it.
+    found->second->reset();
 }
 
 void MasterServer::dropNotReading(ClientId client) {

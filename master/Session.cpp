@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "MasterServer.h"
+#include "SocketReset.h"
 #include "WireText.h"
 
 #include <algorithm>
@@ -187,8 +188,9 @@ void Session::close() {
 }
 
 void Session::reset() {
-    std::error_code ignored;
-    m_socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    if (!m_closed) {
+        resetSocket(m_socket);
+    }
     close();
 }
 

@@ -3,6 +3,7 @@
 #include "core/ConfigSections.h"
 #include "core/ConfigStore.h"
 #include "core/MapName.h"
+#include "core/SocketReset.h"
 #include "core/Timing.h"
 #include "elements/MessageLog.h"
 #include "net/LineCodec.h"
@@ -89,6 +90,8 @@ void MapFileServer::takeConnections() {
            m_listener.hasPendingConnections()) {
         QTcpSocket* socket = m_listener.nextPendingConnection();
         if (connectionsFrom(socket->peerAddress()) >= kMaxConnectionsPerAddress) {
+            // Closed, not reset: nothing is held for it yet, and a reset this soon can leave the
+            // member's toolkit waiting on a connection it never saw complete.
             socket->abort();
             socket->deleteLater();
             continue;
@@ -103,8 +106,12 @@ void MapFileServer::takeConnections() {
         });
         connect(socket, &QTcpSocket::disconnected, connection,
                 [this, connection] { end(connection); });
-        connect(&connection->limit, &QTimer::timeout, connection,
-                [this, connection] { end(connection); });
+        // A finished transfer ends in order, so the map's last bytes still reach a slow member.
+        connect(&connection->limit, &QTimer::timeout, connection, [this, connection] {
+            end(connection, connection->state == MapFileConnection::State::AwaitingClose
+                                ? Ending::Close
+                                : Ending::Reset);
+        });
         connect(&connection->rateCheck, &QTimer::timeout, connection,
                 [this, connection] { checkRate(connection); });
         timing::start(connection->limit, timing::kMapRequestLimit);
@@ -123,7 +130,7 @@ void MapFileServer::receive(MapFileConnection* connection) {
     for (;;) {
         const net::LineDecoder::Result result = connection->decoder.next();
         if (result.status == net::LineDecoder::Status::Overflow) {
-            end(connection);
+            end(connection, Ending::Reset);
             return;
         }
         if (result.status == net::LineDecoder::Status::NeedMore) {
@@ -239,7 +246,7 @@ void MapFileServer::checkRate(MapFileConnection* connection) {
     const qint64 bytes = std::exchange(connection->windowBytes, 0);
     if (connection->state == MapFileConnection::State::Sending &&
         isBelowTransferFloor(bytes, elapsed)) {
-        end(connection);
+        end(connection, Ending::Reset);
     }
 }
 
@@ -254,7 +261,7 @@ bool MapFileServer::isOpen(const MapFileConnection* connection) const {
     return std::find(m_connections.begin(), m_connections.end(), connection) != m_connections.end();
 }
 
-void MapFileServer::end(MapFileConnection* connection) {
+void MapFileServer::end(MapFileConnection* connection, Ending how) {
     const auto found = std::find(m_connections.begin(), m_connections.end(), connection);
     if (found == m_connections.end()) {
         return;
@@ -265,7 +272,11 @@ void MapFileServer::end(MapFileConnection* connection) {
     connection->socket->disconnect(connection);
     connection->limit.disconnect(connection);
     connection->rateCheck.disconnect(connection);
-    connection->socket->abort();
+    if (how == Ending::Reset) {
+        resetConnection(*connection->socket);
+    } else {
+        connection->socket->abort();
+    }
     // This may run inside one of the connection's own signals.
     connection->deleteLater();
     QMetaObject::invokeMethod(this, &MapFileServer::takeConnections, Qt::QueuedConnection);

@@ -67,7 +67,10 @@ class MapFileServer : public QObject {
     void sendMapFile(MapFileConnection* connection, const MapRequestKind& kind);
     void sendMore(MapFileConnection* connection);
     void checkRate(MapFileConnection* connection);
-    void end(MapFileConnection* connection);
+    // A member dropped for what it did, or failed to do, is reset: it gets nothing more of what
+    // the system still holds for it. The other ends close in order.
+    enum class Ending { Close, Reset };
+    void end(MapFileConnection* connection, Ending how = Ending::Close);
     int connectionsFrom(const QHostAddress& address) const;
     bool isOpen(const MapFileConnection* connection) const;
     QString peerName(const MapFileConnection& connection) const;

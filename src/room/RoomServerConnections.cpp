@@ -2,6 +2,7 @@
 // member sends, and writing to members without letting one slow reader hold up the rest.
 #include "room/RoomServer.h"
 
+#include "core/SocketReset.h"
 #include "core/Timing.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
@@ -86,6 +87,8 @@ void RoomServer::admit(QTcpSocket* socket) {
         });
     if (m_room.maxPlayers < 1 || placesHeld >= m_room.maxPlayers ||
         awaiting >= m_limits.maxAwaiting || awaitingHere >= m_limits.maxAwaitingPerAddress) {
+        // Closed, not reset: nothing is held for it yet, and a reset this soon can leave the
+        // peer's toolkit waiting on a connection it never saw complete.
         socket->abort();
         socket->deleteLater();
         return;
@@ -291,8 +294,9 @@ void RoomServer::departed(quint64 id) {
 
 void RoomServer::drop(Connection& connection) {
     connection.dropping = true;
+    // Reset: a dropped member gets nothing more of what the system still holds for it.
     if (connection.socket) {
-        connection.socket->abort();
+        resetConnection(*connection.socket);
     }
 }
 

@@ -3,6 +3,7 @@
 // happened in the room (a game that could not start, a launch waiting for Ready, the end).
 #include "room/RoomServer.h"
 
+#include "core/SocketReset.h"
 #include "core/Timing.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
@@ -222,11 +223,12 @@ void RoomServer::sayRoomClosed(QTcpSocket* socket) {
     if (encoded) {
         socket->write(encoded->data(), static_cast<qint64>(encoded->size()));
     }
-    // Closed once the line is out; a member that does not take it is cut off soon anyway.
+    // Closed once the line is out; a member that does not take it is cut off soon anyway, with
+    // nothing more of what it left unread.
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->disconnectFromHost();
     QTimer::singleShot(timing::scaled(timing::kCloseDelay), socket, [socket] {
-        socket->abort();
+        resetConnection(*socket);
         socket->deleteLater();
     });
 }

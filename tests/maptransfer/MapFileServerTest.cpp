@@ -3,11 +3,14 @@
 // connections, and how much of a big map waits in memory for a member that does not read.
 #include "MapTransferFixture.h"
 
+#include "fakes/StuckReader.h"
 #include "maptransfer/MapFileServer.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTcpServer>
+
+#include <cstdio>
 
 namespace quorvane::testing {
 namespace {
@@ -277,6 +280,28 @@ TEST_F(MapFileServerTest, KeepsOnlyAFewPiecesOfABigMapQueuedForAMemberThatDoesNo
         60s));
     EXPECT_EQ(received, total);
     EXPECT_EQ(hash.result(), QCryptographicHash::hash(map, QCryptographicHash::Sha256));
+}
+
+// A member that stops reading mid-map is dropped with a reset: what the host's system still held
+// for it is thrown away, not delivered, and the member reads no more than its own buffer held.
+TEST_F(MapFileServerTest, AMemberThatStallsMidMapGetsNothingMore) {
+    hostMap(QStringLiteral("big.map"), patternedBytes(24 * 1024 * 1024));
+    m_hostSettings = roomSettings(QStringLiteral("Duke Nukem 3D"), QStringLiteral("big.map"));
+    timing::setTimeScaleForTests(0.02);  // the stall limit is 600 ms
+    auto server = makeServer(&m_hostSettings, &m_hostLog);
+    StuckReader member(server->port());
+    ASSERT_TRUE(member.connected());
+    member.sendRaw(QByteArray::fromStdString(net::encodeLine("RequestFile")));
+    // Once the system's buffers are full the server holds what it could not hand over.
+    ASSERT_TRUE(waitUntil([&] { return server->queuedBytes() >= MapFileServer::kChunkBytes; }));
+    ASSERT_TRUE(waitUntil([&] { return server->connectionCount() == 0; }, 10s));
+
+    const StuckReader::Rest rest = member.readToEnd(10s);
+    std::printf("the stalled member read %lld bytes after the host let go\n",
+                static_cast<long long>(rest.bytes));
+    ASSERT_TRUE(rest.ended);
+    EXPECT_TRUE(rest.reset);
+    EXPECT_LE(rest.bytes, 32 * 1024);
 }
 
 TEST_F(MapFileServerTest, SaysSoInTheRoomLogWhenThePortIsTaken) {

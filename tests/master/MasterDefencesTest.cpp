@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,6 +117,47 @@ TEST(MasterDefencesTest, AClientThatReadsTooLittleIsDroppedAfterAWhile) {
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(trickle.closedWithin());
     EXPECT_TRUE(trickle.wasReset());
+}
+
+// A client dropped for what it sent gets nothing more: the server resets the connection, so its
+// system throws away the backlog it still held for the client instead of delivering it.
+TEST(MasterDefencesTest, AClientDroppedForAnOverlongLineGetsNothingMore) {
+    MasterConfig config = testConfig();
+    config.maxQueuedBytes = 256 * 1024 * 1024;  // only the line may drop here
+    config.maxQueuedTime = 600s;
+    RunningServer server(config);
+    TestClient sleeper(server.port(), "127.0.0.1", 4096);
+    sleeper.signIn("sleeper");
+    TestClient talker(server.port());
+    talker.signIn("talker");
+    EXPECT_TRUE(talker.waitFor("UserListUpdate,2,sleeper,talker"));
+
+    // Four megabytes of chat the sleeper does not read: the server's system takes what it can
+    // and the server keeps the rest.
+    const std::string text(4000, 'z');
+    for (int batch = 0; batch < 50; ++batch) {
+        std::string lines;
+        for (int i = 0; i < 20; ++i) {
+            lines += "Globalchat~talker~" + text + "\r\n";
+        }
+        talker.sendRaw(lines);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(talker.waitFor("Globalchat~talker~", true));
+        }
+    }
+    // Exactly one byte over the limit and nothing after: no unread input of its own that would
+    // make the system reset the connection anyway.
+    sleeper.sendRaw(std::string(16385, 'x'));
+    EXPECT_TRUE(talker.waitFor("UserListUpdate,1,talker"));
+
+    std::size_t afterDrop = 0;
+    while (const std::size_t bytes = sleeper.readSome(3000ms)) {
+        afterDrop += bytes;
+    }
+    std::printf("the dropped client read %zu bytes after the server let go\n", afterDrop);
+    EXPECT_TRUE(sleeper.closedWithin(0ms));
+    EXPECT_TRUE(sleeper.wasReset());
+    EXPECT_LE(afterDrop, 32u * 1024);
 }
 
 TEST(MasterDefencesTest, OneBurstOverTheOutputCapDropsNoReader) {

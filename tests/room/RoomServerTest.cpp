@@ -2,6 +2,8 @@
 // receives, in order, at the test time scale.
 #include "core/Timing.h"
 #include "fakes/ScriptedRoomMember.h"
+#include "fakes/StuckReader.h"
+#include "net/LineCodec.h"
 #include "net/RoomMessages.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
@@ -413,6 +415,76 @@ TEST_F(RoomServerTest, AMemberThatNeverReadsIsDroppedAndTheOthersKeepGoing) {
     ASSERT_TRUE(
         ann->waitFor([&] { return ann->lines().contains(QStringLiteral("RoomChat~Ann~done")); }));
     EXPECT_TRUE(ann->isConnected());
+}
+
+// Whatever the host's system still holds for a member it drops is thrown away: a member dropped
+// for stalling, or cut off for not taking the room's last line, gets a reset after no more than
+// its own small buffer held. A room closed in order still delivers the backlog and its last line
+// to a member just as slow.
+TEST_F(RoomServerTest, AStalledMemberGetsNothingMoreButAClosedRoomReachesASlowMemberWhole) {
+    struct Case {
+        const char* name;
+        double timeScale;      // the close leaves a member kCloseDelay to take its last line
+        int linesBeforeClose;  // 0: the room stays open and the member is dropped for stalling
+        bool delivered;        // the member reads the backlog and the last line, or a reset
+    };
+    const Case cases[] = {
+        {"dropped for stalling", 0.1, 0, false},
+        // Little enough for the host's system to take it all at once.
+        {"room closed", 1.0, 32, true},
+        // Megabytes: the host still holds some when the close delay is over.
+        {"room closed, the last line not taken in time", 0.1, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timing::setTimeScaleForTests(c.timeScale);
+        RoomServerLimits limits;
+        limits.chatRate = 0;
+        limits.maxQueuedBytes = 64 * 1024;
+        limits.maxQueuedBytesAtOnce = 256 * 1024 * 1024;  // only the stall may drop here
+        openRoom(8, limits);
+        StuckReader stuck(m_server.port());
+        ASSERT_TRUE(stuck.connected());
+        stuck.sendRaw(introduction(QStringLiteral("Stuck")).toUtf8() +
+                      "\r\nQuorvaneRoomExtensions~events\r\n");
+        ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("Stuck")) != -1; }));
+
+        const QString chat = QStringLiteral("RoomChat~Host~") + QString(8000, u'x');
+        qint64 backlog = 0;
+        if (c.linesBeforeClose > 0) {
+            for (int i = 0; i < c.linesBeforeClose; ++i) {
+                m_server.sendToAll(chat);
+                backlog += chat.size() + 2;
+            }
+            pumpEvents(std::chrono::milliseconds(200));
+            m_server.close();
+            pumpEvents(std::chrono::milliseconds(200));
+        } else {
+            for (int batch = 0; batch < 2000 && m_server.connectionCount() == 1; ++batch) {
+                for (int i = 0; i < 20; ++i) {
+                    m_server.sendToAll(chat);
+                }
+                waitUntil([&] { return m_server.connectionCount() == 0; },
+                          std::chrono::milliseconds(20));
+            }
+            ASSERT_EQ(m_server.connectionCount(), 0);
+        }
+
+        const StuckReader::Rest rest = stuck.readToEnd(std::chrono::milliseconds(10000));
+        std::printf("%s: the member read %lld bytes after the host let go\n", c.name,
+                    static_cast<long long>(rest.bytes));
+        ASSERT_TRUE(rest.ended);
+        if (c.delivered) {
+            EXPECT_FALSE(rest.reset);
+            EXPECT_GE(rest.bytes, backlog);
+            EXPECT_TRUE(rest.tail.endsWith(
+                QByteArray::fromStdString(net::encodeLine(net::buildQuorvaneRoomClosed("Host")))))
+                << rest.tail.right(40).toStdString();
+        } else {
+            EXPECT_TRUE(rest.reset);
+            EXPECT_LE(rest.bytes, 32 * 1024);
+        }
+    }
 }
 
 TEST_F(RoomServerTest, KeepAliveRemovesRowsWithoutAConnectionAndSendsPingPong) {
