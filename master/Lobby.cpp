@@ -447,7 +447,17 @@ std::vector<Lobby::UserRow> Lobby::users() const {
     rows.reserve(m_signedIn.size());
     for (const ClientId id : m_signedIn) {
         const Client& client = m_clients.at(id);
-        rows.push_back({client.address, client.nickname, client.signedInAt, client.notices});
+        UserRow row{client.address, client.nickname, client.signedInAt, {}};
+        if (client.notices) {
+            row.extensions.push_back(net::kNoticeExtension);
+        }
+        if (client.reach) {
+            row.extensions.push_back(net::kReachExtension);
+        }
+        if (client.roomsPush) {
+            row.extensions.push_back(net::kRoomsPushExtension);
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }

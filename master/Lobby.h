@@ -88,7 +88,8 @@ class Lobby {
         std::string address;
         std::string nickname;
         std::int64_t signedInAt = 0;
-        bool notices = false;
+        // The extensions agreed with this lobby, in the order the server names its own.
+        std::vector<std::string_view> extensions;
     };
     std::vector<UserRow> users() const;
     // Room records as listed, oldest first.
