@@ -88,6 +88,7 @@ void Lobby::disconnect(ClientId client) {
     }
     signOut(client, found->second);
     stopAdvertising(found->second);
+    m_owedRoomsList.erase(client);
     m_clients.erase(found);
 }
 
@@ -140,6 +141,8 @@ void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now
         send(id, Sent::YourRemoteIP, makeLine(net::buildYourRemoteIP(client.address)));
     } else if (keyword == net::kCheckRoomPass) {
         checkRoomPass(id, client, text, now);
+    } else if (keyword == net::kQuorvaneRoomsPush) {
+        switchRoomsPush(id, client, text);
     }
 }
 
