@@ -88,6 +88,7 @@ void Lobby::disconnect(ClientId client) {
     }
     signOut(client, found->second);
     stopAdvertising(found->second);
+    m_owedRoomsList.erase(client);
     m_clients.erase(found);
 }
 
@@ -140,6 +141,8 @@ void Lobby::handleLine(ClientId id, std::string_view text, Clock::time_point now
         send(id, Sent::YourRemoteIP, makeLine(net::buildYourRemoteIP(client.address)));
     } else if (keyword == net::kCheckRoomPass) {
         checkRoomPass(id, client, text, now);
+    } else if (keyword == net::kQuorvaneRoomsPush) {
+        switchRoomsPush(id, client, text);
     }
 }
 
@@ -447,7 +450,17 @@ std::vector<Lobby::UserRow> Lobby::users() const {
     rows.reserve(m_signedIn.size());
     for (const ClientId id : m_signedIn) {
         const Client& client = m_clients.at(id);
-        rows.push_back({client.address, client.nickname, client.signedInAt, client.notices});
+        UserRow row{client.address, client.nickname, client.signedInAt, {}};
+        if (client.notices) {
+            row.extensions.push_back(net::kNoticeExtension);
+        }
+        if (client.reach) {
+            row.extensions.push_back(net::kReachExtension);
+        }
+        if (client.roomsPush) {
+            row.extensions.push_back(net::kRoomsPushExtension);
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvane::master {
@@ -49,7 +50,8 @@ class LobbyOutput {
     virtual void signedOut(ClientId client) = 0;
     // Closes the connection once what is queued for it has been written, `grace` from now.
     virtual void end(ClientId client, std::chrono::milliseconds grace) = 0;
-    // The rooms list may have changed; the network decides when to push it (pushRoomsList).
+    // The rooms list may have changed, or a lobby wants it pushed again; the network decides
+    // when to push it (pushRoomsList).
     virtual void roomsListChanged() = 0;
     // Dial the host; the result comes back through Lobby::probeFinished.
     virtual void probe(const ProbeRequest& request) = 0;
@@ -88,7 +90,8 @@ class Lobby {
         std::string address;
         std::string nickname;
         std::int64_t signedInAt = 0;
-        bool notices = false;
+        // The extensions agreed with this lobby, in the order the server names its own.
+        std::vector<std::string_view> extensions;
     };
     std::vector<UserRow> users() const;
     // Room records as listed, oldest first.
@@ -100,8 +103,9 @@ class Lobby {
     // The identifiers of the listed rooms whose host could not be reached at its room port.
     SharedLine unreachableRoomsLine();
 
-    // Sends the rooms list to every lobby that takes pushed lists, unless it is the list they
-    // were last pushed; says whether it sent.
+    // Sends the rooms list to every lobby that takes pushed lists now, unless it is the list
+    // they were last pushed, and to those that have just turned pushes back on; says whether
+    // it sent.
     bool pushRoomsList();
     // What dialling a host found, one flag per port of the request.
     void probeFinished(const ProbeRequest& request, const std::vector<bool>& open);
@@ -117,6 +121,7 @@ class Lobby {
         bool notices = false;      // takes "QuorvaneNotice" lines
         bool reach = false;        // is told whether its room can be reached, and which cannot
         bool roomsPush = false;    // takes rooms lists unasked
+        bool pushesHeld = false;   // turned off while its player's game runs
         bool ending = false;       // banned or kicked: only waits to be told why and closed
         std::string endingNotice;  // why, for a lobby that announces notices in time
         std::int64_t signedInAt = 0;
@@ -154,6 +159,7 @@ class Lobby {
     void stopAdvertising(Client& client);
     void checkRoomPass(ClientId id, Client& client, std::string_view text, Clock::time_point now);
     void announceExtensions(ClientId id, Client& client, std::string_view text);
+    void switchRoomsPush(ClientId id, Client& client, std::string_view text);
     // Signs the client out, withdraws its room and closes it after telling it why, if it can
     // be told.
     void endClient(ClientId id, Client& client, std::string notice,
@@ -190,6 +196,9 @@ class Lobby {
     // What the lobbies that take pushed lists were last sent.
     std::string m_pushedRooms;
     std::string m_pushedUnreachable;
+    // Lobbies that turned pushes back on and are owed the list as it is now. A set: turning
+    // them off and on again cannot make it grow, nor earn more than one list per push.
+    std::unordered_set<ClientId> m_owedRoomsList;
 };
 
 }  // namespace quorvane::master

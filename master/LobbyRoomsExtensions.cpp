@@ -115,20 +115,47 @@ SharedLine Lobby::unreachableRoomsLine() {
     return m_unreachableLine;
 }
 
+void Lobby::switchRoomsPush(ClientId id, Client& client, std::string_view text) {
+    const std::optional<bool> on = net::parseQuorvaneRoomsPush(net::Fields::split(text));
+    if (!client.roomsPush || !on || *on != client.pushesHeld) {
+        return;  // not agreed, not understood, or already so
+    }
+    client.pushesHeld = !*on;
+    if (!*on) {
+        m_owedRoomsList.erase(id);
+        return;
+    }
+    // Back from a game: the list it shows is stale. It comes with the next push, at once
+    // unless one went out within the interval, so switching cannot buy more lists than that.
+    m_owedRoomsList.insert(id);
+    m_output.roomsListChanged();
+}
+
 bool Lobby::pushRoomsList() {
     const SharedLine rooms = roomsListLine();
     const SharedLine unreachable = unreachableRoomsLine();
-    if (*rooms == m_pushedRooms && *unreachable == m_pushedUnreachable) {
+    const bool changed = *rooms != m_pushedRooms || *unreachable != m_pushedUnreachable;
+    if (!changed && m_owedRoomsList.empty()) {
         return false;
     }
     m_pushedRooms = *rooms;
     m_pushedUnreachable = *unreachable;
-    for (const ClientId id : m_signedIn) {
+    auto pushTo = [this](ClientId id) {
         const Client& client = m_clients.at(id);
-        if (client.roomsPush) {
+        if (client.roomsPush && !client.pushesHeld) {
             sendRoomsList(id, client);
         }
+    };
+    if (changed) {
+        std::for_each(m_signedIn.begin(), m_signedIn.end(), pushTo);
+    } else {
+        for (const ClientId id : m_owedRoomsList) {
+            if (isSignedIn(id)) {
+                pushTo(id);
+            }
+        }
     }
+    m_owedRoomsList.clear();
     return true;
 }
 

@@ -331,7 +331,9 @@ The master server Quorvane lobbies sign in to: user list, global chat, rooms lis
   -h, --help                     this text
 
 Control commands (exit status 0 done, 1 nothing matched, 2 not a command, 3 no server):
-  users                          ADDRESS, NICKNAME, SIGNED-IN TIME, EXTENSIONS per line (tabs)
+  users                          ADDRESS, NICKNAME, SIGNED-IN TIME, EXTENSIONS per line (tabs);
+                                 EXTENSIONS: those agreed with the lobby, comma-separated
+                                 (notice, reach, roomspush), or "-"
   rooms                          ID, ADDRESS, HOST, PLAYERS, NAME per line (tabs)
   kick NICK|ADDRESS [REASON]     end the signed-in connections of that nickname or address
   ban RULE [DURATION] [REASON]   RULE: ADDRESS, ADDRESS/BITS or a nickname pattern with "*";

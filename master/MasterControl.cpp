@@ -176,8 +176,12 @@ ControlAnswer MasterServer::control(const std::vector<std::string>& words, unsig
     if (command == "users") {
         std::string text;
         for (const Lobby::UserRow& user : m_lobby.users()) {
+            std::string extensions;
+            for (const std::string_view name : user.extensions) {
+                extensions += (extensions.empty() ? "" : ",") + std::string(name);
+            }
             text += user.address + "\t" + user.nickname + "\t" + formatUtc(user.signedInAt) + "\t" +
-                    (user.notices ? "notice" : "-") + "\n";
+                    (extensions.empty() ? "-" : extensions) + "\n";
         }
         return {kDone, text};
     }

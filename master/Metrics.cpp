@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Received::Count)
     net::kClientRequestRemoteIP,
     net::kCheckRoomPass,
     net::kQuorvaneExtensions,
+    net::kQuorvaneRoomsPush,
     "other"};
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Sent::Count)> kSentNames = {

@@ -21,6 +21,7 @@ enum class Received : std::size_t {
     ClientRequestRemoteIP,
     CheckRoomPass,
     QuorvaneExtensions,
+    QuorvaneRoomsPush,
     Other,
     Count
 };

@@ -79,6 +79,7 @@ Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget
             pressGetRoomsList();
         }
     });
+    connect(&m_getRoomsList, &Button::changed, this, &Lobby::updateRoomsPush);
     connect(&m_reconnect, &QTimer::timeout, this, [this] {
         if (isConnected()) {
             m_reconnect.stop();
@@ -208,6 +209,7 @@ void Lobby::linkConnected() {
     m_chatEntry.requestFocus();
     m_computerName = platform::computerName();
     m_roomsListPace.reset();  // a new conversation: the master says again what it does
+    m_roomsPushOn = true;
     SendUserDetails();
     // Rooms show at once rather than at the first refresh; a running game holds it off.
     if (m_getRoomsList.isEnabled()) {
@@ -296,6 +298,17 @@ void Lobby::SendUserDetails() {
 }
 
 // ---- Rooms list ----------------------------------------------------------------------------
+
+void Lobby::updateRoomsPush() {
+    // A running game holds "Get Rooms List" disabled: the player sees no list until it ends, so
+    // a master that pushes lists is asked to hold them, and sends the current one at the end.
+    const bool wanted = m_getRoomsList.isEnabled();
+    if (wanted == m_roomsPushOn || !isConnected() || !m_roomsListPace.doesMasterPush()) {
+        return;
+    }
+    m_roomsPushOn = wanted;
+    send(text(net::buildQuorvaneRoomsPush(wanted)));
+}
 
 void Lobby::pressGetRoomsList() {
     if (!isConnected()) {
@@ -404,6 +417,7 @@ void Lobby::ReceiveMessage(const QString& line) {
         const std::vector<std::string> names = net::parseQuorvaneExtensions(fields);
         if (std::find(names.begin(), names.end(), net::kRoomsPushExtension) != names.end()) {
             m_roomsListPace.masterPushes();
+            updateRoomsPush();  // a game may be running already
         }
     } else if (keyword == net::kQuorvaneReachability) {
         Q_EMIT reachabilityReported(net::parseQuorvaneReachability(fields));

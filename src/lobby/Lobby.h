@@ -127,6 +127,7 @@ class Lobby : public QObject {
     void clearLists();
     void ClientVersionCheck();
     void SendUserDetails();
+    void updateRoomsPush();
     void endChatCooldown();
     void handleWrongVersion();
     void offerUpdater();
@@ -152,6 +153,8 @@ class Lobby : public QObject {
     RoomFilter m_roomFilter;
     UnreachableRooms m_unreachableRooms;
     RoomsListPace m_roomsListPace;
+    // Whether the master was last told to push lists; it pushes from the sign-in on.
+    bool m_roomsPushOn = true;
     Buddies m_buddies;
     // The users list as the server last sent it; the first list after signing in has nobody to
     // compare with, so it announces nobody.

@@ -14,6 +14,7 @@ class RoomsListPace {
     // A new conversation: nothing is known of the master yet.
     void reset();
     void masterPushes() { m_masterPushes = true; }
+    bool doesMasterPush() const { return m_masterPushes; }
     // A list arrived, pushed or answered.
     void listReceived() { m_sinceLastList.start(); }
     bool pollDue(int periodMs) const;

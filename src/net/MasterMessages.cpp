@@ -99,6 +99,10 @@ std::string buildQuorvaneExtensions(const std::vector<std::string>& names) {
     return joinFields(fields);
 }
 
+std::string buildQuorvaneRoomsPush(bool on) {
+    return joinFields({kQuorvaneRoomsPush, on ? "on" : "off"});
+}
+
 std::string buildQuorvaneNotice(std::string_view text) {
     std::string line;
     const std::size_t room = kMaxLineText - kQuorvaneNotice.size() - 1;
@@ -166,6 +170,13 @@ std::vector<std::string> parseQuorvaneExtensions(const Fields& fields) {
         }
     }
     return names;
+}
+
+std::optional<bool> parseQuorvaneRoomsPush(const Fields& fields) {
+    if (fields.at(1) == "on" || fields.at(1) == "off") {
+        return fields.at(1) == "on";
+    }
+    return std::nullopt;
 }
 
 RoomReachability parseQuorvaneReachability(const Fields& fields) {

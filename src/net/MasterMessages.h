@@ -46,6 +46,9 @@ inline constexpr std::string_view kNoticeExtension = "notice";
 inline constexpr std::string_view kReachExtension = "reach";
 // The server sends "NewRoomsListUpdate" unasked whenever the list changes.
 inline constexpr std::string_view kRoomsPushExtension = "roomspush";
+// A lobby that agreed "roomspush" turns the pushes off while its player's game runs, when it
+// does not show the list, and on again after it: "QuorvaneRoomsPush~off", "QuorvaneRoomsPush~on".
+inline constexpr std::string_view kQuorvaneRoomsPush = "QuorvaneRoomsPush";
 // An announcement is read only this far: a handful of short names.
 inline constexpr std::size_t kMaxExtensions = 8;
 inline constexpr std::size_t kMaxExtensionNameBytes = 32;
@@ -124,6 +127,8 @@ std::string buildRoomPassCorrect(const RoomPassAnswer& answer);
 
 // Both ways: the extensions a side understands.
 std::string buildQuorvaneExtensions(const std::vector<std::string>& names);
+// Program to server, for "roomspush": whether the lobby takes pushed lists now.
+std::string buildQuorvaneRoomsPush(bool on);
 // Server to program: one line of text for the lobby's log. The text is cut to what fits in one
 // line, and control characters (CR and LF too) go out as "?"; a "~" stays, since the text is the
 // whole rest of the line.
@@ -145,6 +150,8 @@ std::string parseYourRemoteIP(const Fields& fields);
 // The names an announcement carries: at most kMaxExtensions of them, each non-empty and at most
 // kMaxExtensionNameBytes long; fields beyond or outside that are skipped.
 std::vector<std::string> parseQuorvaneExtensions(const Fields& fields);
+// "on" or "off"; anything else reads as unset.
+std::optional<bool> parseQuorvaneRoomsPush(const Fields& fields);
 // A flag other than "1" or "0" reads as unset, and its port as empty.
 RoomReachability parseQuorvaneReachability(const Fields& fields);
 // The room identifiers after the keyword, empty ones skipped.

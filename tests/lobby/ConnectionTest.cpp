@@ -160,6 +160,59 @@ TEST_F(ConnectionTest, WhileTheMasterPushesListsTheRefreshRestsAndResumesWhenThe
     EXPECT_TRUE(waitUntil([&] { return requests() > 0; }, 1200ms));
 }
 
+TEST_F(ConnectionTest, AGameTurnsPushesOffAndItsEndOnAgainOnlyWithAMasterThatPushes) {
+    auto switches = [&] {
+        QStringList lines;
+        for (const QString& line : m_master.lines()) {
+            if (line.startsWith(QStringLiteral("QuorvaneRoomsPush"))) {
+                lines.append(line);
+            }
+        }
+        return lines;
+    };
+    auto playAGame = [&] {
+        m_lobby->getRoomsListButton().setEnabled(false);
+        m_lobby->getRoomsListButton().setCaption(QStringLiteral("Get Rooms List"));
+        m_lobby->getRoomsListButton().setEnabled(false);
+        pumpEvents(30ms);
+        m_lobby->getRoomsListButton().setEnabled(true);
+        pumpEvents(30ms);
+    };
+    // A designed master, and one of ours that does not push, never hear the line.
+    signIn();
+    playAGame();
+    receive({QStringLiteral("QuorvaneExtensions~notice~reach")});
+    playAGame();
+    EXPECT_TRUE(switches().isEmpty()) << switches().join(u'|').toStdString();
+
+    receive({QStringLiteral("QuorvaneExtensions~notice~reach~roomspush")});
+    m_master.clearLines();
+    m_lobby->getRoomsListButton().setEnabled(false);
+    m_lobby->getRoomsListButton().setEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return !switches().isEmpty(); }, 1000ms));
+    m_lobby->getRoomsListButton().setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return switches().size() > 1; }, 1000ms));
+    pumpEvents(30ms);
+    EXPECT_EQ(switches(), (QStringList{QStringLiteral("QuorvaneRoomsPush~off"),
+                                       QStringLiteral("QuorvaneRoomsPush~on")}));
+
+    // Signing in again while a game runs: the master, which pushes from the sign-in on, is told
+    // once it has said that it pushes.
+    m_lobby->getRoomsListButton().setEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return switches().size() > 2; }, 1000ms));
+    m_lobby->disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return !m_lobby->isConnected(); }));
+    m_master.clearLines();
+    m_lobby->pressConnect();
+    ASSERT_TRUE(waitUntil([&] {
+        return m_master.lines().contains(
+            QStringLiteral("QuorvaneExtensions~notice~reach~roomspush"));
+    }));
+    EXPECT_TRUE(switches().isEmpty());
+    receive({QStringLiteral("QuorvaneExtensions~notice~reach~roomspush")});
+    EXPECT_EQ(switches(), QStringList{QStringLiteral("QuorvaneRoomsPush~off")});
+}
+
 TEST_F(ConnectionTest, SwitchingWindowsDoesNotHoldTheRoomsRefreshOff) {
     signIn();
     // Activations far more often than the refresh interval must not keep restarting it.

@@ -148,6 +148,30 @@ TEST_F(RealMasterTest, TheLongestNicknameTheLobbyLetsThroughSignsIn) {
         << users(program).join(u',').toStdString();
 }
 
+TEST_F(RealMasterTest, ListsAreHeldDuringAGameAndTheCurrentOneComesWhenItEnds) {
+    Program& alice = startProgram(QStringLiteral("alice"));
+    signIn(alice);
+    TestHost first;
+    ASSERT_TRUE(first.advertise(
+        m_master.port(), QStringLiteral("firsthost"),
+        {"0", "8600", "First", "Blood Game", "NBlood", "1/8", "E1M1.MAP", "BB", "2", "No", ""}));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(alice, QStringLiteral("First")) >= 0; }));
+
+    alice.lobby().getRoomsListButton().setEnabled(false);  // a game starts
+    pumpEvents(100ms);
+    TestHost second;
+    ASSERT_TRUE(second.advertise(
+        m_master.port(), QStringLiteral("secondhost"),
+        {"0", "8700", "Second", "Blood Game", "NBlood", "1/8", "E1M2.MAP", "BB", "2", "No", ""}));
+    pumpEvents(1500ms);  // past the master's push interval
+    EXPECT_EQ(rowOf(alice, QStringLiteral("Second")), -1) << "nothing pushed during the game";
+
+    // Only a push can bring the list now.
+    alice.lobby().stopRoomsListRefresh();
+    alice.lobby().getRoomsListButton().setEnabled(true);
+    EXPECT_TRUE(waitUntil([&] { return rowOf(alice, QStringLiteral("Second")) >= 0; }, 1000ms));
+}
+
 TEST_F(RealMasterTest, AdvertisedRoomsAreListedAndJoined) {
     // The map the open room plays, on a local map repository.
     QDir(sandboxPath()).mkpath(QStringLiteral("web/bloodcontent/uploaded_files"));

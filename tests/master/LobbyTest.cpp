@@ -425,6 +425,70 @@ TEST_F(LobbyTest, ChangedRoomsListsArePushedOnlyToLobbiesThatTakeThem) {
     EXPECT_TRUE(output.probes.empty());
 }
 
+TEST_F(LobbyTest, ALobbyInAGameGetsNoPushesAndTheCurrentListWhenItTurnsThemOn) {
+    join(1, "10.0.0.1", "gamer");
+    say(1, "QuorvaneExtensions~roomspush~reach");
+    join(2, "10.0.0.2", "watcher");
+    say(2, "QuorvaneExtensions~roomspush");
+    join(3, "10.0.0.3", "designed");
+    join(4, "10.0.0.4", "notices");
+    say(4, "QuorvaneExtensions~notice");
+    for (const ClientId id : {ClientId{1}, ClientId{2}, ClientId{4}}) {
+        output.take(id);
+    }
+
+    say(1, "QuorvaneRoomsPush~off");
+    advertise(3, "Changed meanwhile");
+    EXPECT_TRUE(lobby.pushRoomsList());
+    EXPECT_TRUE(output.take(1).empty()) << "its game runs";
+    const std::string list = output.take(2).at(0);
+    EXPECT_TRUE(list.starts_with("NewRoomsListUpdate~1~")) << list;
+
+    // On again: the list as it is now, though it has not changed since the last push, to that
+    // lobby only.
+    const int changes = output.roomsChanges;
+    say(1, "QuorvaneRoomsPush~on");
+    EXPECT_GT(output.roomsChanges, changes) << "the network is asked to push";
+    EXPECT_TRUE(lobby.pushRoomsList());
+    EXPECT_EQ(output.take(1), (std::vector<std::string>{list, "QuorvaneUnreachableRooms"}));
+    EXPECT_TRUE(output.take(2).empty());
+    EXPECT_FALSE(lobby.pushRoomsList()) << "owed once";
+
+    // A flood of switches ending on is owed one list, one ending off none; "on" while on asks
+    // for nothing.
+    for (int i = 0; i < 1000; ++i) {
+        say(1, "QuorvaneRoomsPush~off");
+        say(1, "QuorvaneRoomsPush~on");
+    }
+    EXPECT_TRUE(lobby.pushRoomsList());
+    EXPECT_EQ(output.take(1).size(), 2u);
+    say(1, "QuorvaneRoomsPush~on");
+    say(1, "QuorvaneRoomsPush~off");
+    say(1, "QuorvaneRoomsPush~on");
+    say(1, "QuorvaneRoomsPush~off");
+    EXPECT_FALSE(lobby.pushRoomsList());
+    EXPECT_TRUE(output.take(1).empty());
+
+    // Lobbies that did not agree pushes are not pushed to however they switch, and hear
+    // nothing back; nor do misspelt switches count.
+    const int before = output.roomsChanges;
+    for (const ClientId id : {ClientId{2}, ClientId{3}, ClientId{4}}) {
+        say(id, "QuorvaneRoomsPush~ON");
+    }
+    for (const ClientId id : {ClientId{3}, ClientId{4}}) {
+        say(id, "QuorvaneRoomsPush~off");
+        say(id, "QuorvaneRoomsPush~on");
+    }
+    EXPECT_EQ(output.roomsChanges, before);
+    EXPECT_FALSE(lobby.pushRoomsList());
+    for (const ClientId id : {ClientId{2}, ClientId{3}, ClientId{4}}) {
+        EXPECT_TRUE(output.take(id).empty()) << id;
+    }
+    // And a designed lobby asks as before.
+    say(3, "RequestRoomsList");
+    EXPECT_EQ(output.take(3), (std::vector<std::string>{list}));
+}
+
 TEST_F(LobbyTest, ControlCharactersAreNotPassedOn) {
     join(1, "10.0.0.1", "alice");
     say(1, std::string("Globalchat~alice~a") + '\0' +

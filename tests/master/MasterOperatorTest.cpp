@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::master::test {
@@ -135,12 +137,25 @@ TEST(MasterOperatorTest, ControlCommandKicksListsAndSendsNoticesOnlyToLobbiesTha
     dave->send("AdvertiseRoom~dave~0~8501~Dave's room~Blood Game~NBlood~1/8~E1M1.MAP~BB~2~No~");
     dave->send("ClientRequestRemoteIP");
     EXPECT_TRUE(dave->waitFor("YourRemoteIP~127.0.0.2"));
+    // Named out of order and with a name the server does not know, but without notices.
+    auto frank = lobby(master, "frank", "127.0.0.4", false);
+    frank->send("QuorvaneExtensions~roomspush~colour~reach");
+    EXPECT_TRUE(frank->waitFor("QuorvaneExtensions~notice~reach~roomspush"));
 
+    // Every extension agreed with each lobby, in the server's order; the sign-in time aside.
     const auto users = master.ctl("users");
     EXPECT_EQ(users.status, 0);
-    EXPECT_NE(users.output.find("127.0.0.1\tcarol\t"), std::string::npos) << users.output;
-    EXPECT_NE(users.output.find("\tnotice\n"), std::string::npos) << users.output;
-    EXPECT_NE(users.output.find("127.0.0.2\tdave\t"), std::string::npos) << users.output;
+    std::vector<std::string> rows;
+    for (std::string_view rest = users.output; !rest.empty();) {
+        const std::string_view row = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(row.size() + 1, rest.size()));
+        const std::size_t time = row.find('\t', row.find('\t') + 1);
+        rows.emplace_back(std::string(row.substr(0, time)) +
+                          std::string(row.substr(row.find('\t', time + 1))));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"127.0.0.1\tcarol\tnotice", "127.0.0.2\tdave\t-",
+                                              "127.0.0.4\tfrank\treach,roomspush"}))
+        << users.output;
     EXPECT_EQ(master.ctl("rooms").output, "1\t127.0.0.2\tdave\t1/8\tDave's room\n");
 
     const auto notice = master.ctl("notice 'Server restarts at 20:00 ~ back at 20:05'");
@@ -153,7 +168,7 @@ TEST(MasterOperatorTest, ControlCommandKicksListsAndSendsNoticesOnlyToLobbiesTha
     for (const std::string& line : linesUntilClosed(*dave, 3000ms)) {
         EXPECT_FALSE(line.starts_with("Quorvane")) << line;
     }
-    EXPECT_TRUE(carol->waitFor("UserListUpdate,1,carol"));
+    EXPECT_TRUE(carol->waitFor("UserListUpdate,2,carol,frank"));
     EXPECT_EQ(master.ctl("rooms").output, "");
     EXPECT_EQ(master.ctl("kick 127.0.0.1 cool off").status, 0);
     EXPECT_EQ(linesUntilClosed(*carol, 3000ms).back(),

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvane::master::test {
@@ -218,6 +219,56 @@ TEST(MasterServerTest, ALobbyThatTakesPushesGetsTheLatestListAtMostOncePerInterv
     ASSERT_FALSE(pushed.empty());
     EXPECT_LE(pushed.size(), 2u) << "at most one push per interval";
     EXPECT_NE(pushed.back().find("~8/8~"), std::string::npos) << pushed.back();
+}
+
+// The rooms lists a client gets within the time, other lines skipped.
+int roomsListsWithin(TestClient& client, std::chrono::milliseconds time) {
+    int lists = 0;
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (auto left = time; left > 0ms; left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now())) {
+        const auto line = client.readLine(left);
+        lists += line && line->starts_with("NewRoomsListUpdate") ? 1 : 0;
+    }
+    return lists;
+}
+
+TEST(MasterServerTest, ALobbyInAGameIsNotPushedToAndSwitchingCannotBuyMoreThanAListPerInterval) {
+    MasterConfig config = testConfig();
+    config.roomsPushInterval = 1000ms;
+    RunningServer server(config);
+    TestClient gamer(server.port());
+    TestClient watcher(server.port());
+    for (TestClient* client : {&gamer, &watcher}) {
+        client->signIn(client == &gamer ? "gamer" : "watcher");
+        client->send("QuorvaneExtensions~roomspush");
+        ASSERT_TRUE(client->waitFor("QuorvaneExtensions~", true));
+    }
+    TestClient host(server.port());
+    host.signIn("host");
+
+    gamer.send("QuorvaneRoomsPush~off");
+    sync(gamer);
+    host.send(kAdvert);
+    EXPECT_TRUE(watcher.waitFor("NewRoomsListUpdate~1~", true, 1000ms));
+    // Past the interval, so the next push may go at once.
+    EXPECT_EQ(roomsListsWithin(gamer, 1200ms), 0);
+
+    gamer.send("QuorvaneRoomsPush~on");
+    const auto current = gamer.waitFor("NewRoomsListUpdate~", true, 700ms);
+    ASSERT_TRUE(current.has_value()) << "at once, not at the next change";
+    EXPECT_TRUE(current->starts_with("NewRoomsListUpdate~1~")) << *current;
+
+    // Switching for two seconds: a list at most once a second, as for changes.
+    for (int burst = 0; burst < 20; ++burst) {
+        for (int i = 0; i < 10; ++i) {
+            gamer.send("QuorvaneRoomsPush~off");
+            gamer.send("QuorvaneRoomsPush~on");
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LE(roomsListsWithin(gamer, 500ms), 3);
+    EXPECT_EQ(roomsListsWithin(watcher, 10ms), 0) << "the others are not pushed to";
 }
 
 TEST(MasterServerTest, PasswordChecksAreAnsweredFromTheStoredRoom) {

@@ -41,6 +41,7 @@ TEST(MetricsTest, EveryCounterIsExposedWithItsLabel) {
     Metrics metrics;
     metrics.count(receivedKeyword("Globalchat"));
     metrics.count(receivedKeyword("NoSuchKeyword"));
+    metrics.count(receivedKeyword("QuorvaneRoomsPush"));
     metrics.count(Sent::QuorvaneNotice, 3);
     metrics.count(Dropped::NotReading);
     metrics.count(Limited::ChatBytes);
@@ -52,6 +53,7 @@ TEST(MetricsTest, EveryCounterIsExposedWithItsLabel) {
              "quorvane_master_users_signed_in 7\n",
              "quorvane_master_lines_received_total{keyword=\"Globalchat\"} 1\n",
              "quorvane_master_lines_received_total{keyword=\"other\"} 1\n",
+             "quorvane_master_lines_received_total{keyword=\"QuorvaneRoomsPush\"} 1\n",
              "quorvane_master_lines_received_total{keyword=\"AddNickName\"} 0\n",
              "quorvane_master_lines_sent_total{keyword=\"QuorvaneNotice\"} 3\n",
              "quorvane_master_clients_dropped_total{reason=\"not_reading\"} 1\n",

@@ -42,6 +42,19 @@ TEST(MasterExtensionsTest, NoticesCarryTheRestOfTheLineAndObeyTheLineRules) {
     EXPECT_TRUE(encodeLineChecked(line).has_value());
 }
 
+TEST(MasterExtensionsTest, RoomsPushSwitchesReadOnlyOnAndOff) {
+    EXPECT_EQ(buildQuorvaneRoomsPush(false), "QuorvaneRoomsPush~off");
+    EXPECT_EQ(buildQuorvaneRoomsPush(true), "QuorvaneRoomsPush~on");
+    const std::pair<std::string, std::optional<bool>> cases[] = {
+        {"QuorvaneRoomsPush~on", true}, {"QuorvaneRoomsPush~off~extra", false},
+        {"QuorvaneRoomsPush~ON", {}},   {"QuorvaneRoomsPush~1", {}},
+        {"QuorvaneRoomsPush", {}},      {"QuorvaneRoomsPush~", {}},
+    };
+    for (const auto& [line, on] : cases) {
+        EXPECT_EQ(parseQuorvaneRoomsPush(Fields::split(line)), on) << line;
+    }
+}
+
 TEST(MasterExtensionsTest, ReachabilityReportsAndUnreachableRoomsReadOnlyWhatIsThere) {
     EXPECT_EQ(buildQuorvaneReachability({"8501", false, "27020", true}),
               "QuorvaneReachability~8501~0~27020~1");
