@@ -25,7 +25,9 @@ void HostRoomMap::watch(const QString& path, const QString& name) {
     m_first = true;
     // The folder too: a map saved by writing a new file over the old one leaves the file's own
     // watch on the old one, and a map that comes back after it was gone has none.
-    m_watcher.addPath(QFileInfo(path).absolutePath());
+    if (const QString folder = QFileInfo(path).absolutePath(); QFileInfo(folder).isDir()) {
+        m_watcher.addPath(folder);
+    }
     rewatch();
     startHash();
 }

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <filesystem>
 #include <vector>
 
 namespace quorvane::testing {
@@ -92,6 +93,21 @@ TEST_F(HostRoomMapTest, AMapThatGoesAwayIsSaidOnceAndRefusesTheLaunchUntilItIsBa
     EXPECT_EQ(m_announced.back(), announcementOf("night, fixed"));
     EXPECT_EQ(m_map.launchRefusal(), HostRoomMap::kChanged);
     EXPECT_EQ(m_log, QStringList{gone});
+}
+
+// Editors save by writing a new file and renaming it over the old one: the watch follows the
+// file now at the path, so a later change written in place is seen too.
+TEST_F(HostRoomMapTest, AMapSavedByReplacingTheFileIsFollowed) {
+    timing::setTimeScaleForTests(0.2);
+    writeFile("night.map.tmp", "night, saved anew");
+    std::filesystem::rename(sandboxPath("night.map.tmp").toStdString(),
+                            sandboxPath("night.map").toStdString());
+    ASSERT_TRUE(waitUntil([&] { return m_announced.size() == 2; }));
+    EXPECT_EQ(m_announced.back(), announcementOf("night, saved anew"));
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kMapQuiet) * 2));
+    writeFile("night.map", "night, touched up in place");
+    ASSERT_TRUE(waitUntil([&] { return m_announced.size() == 3; }));
+    EXPECT_EQ(m_announced.back(), announcementOf("night, touched up in place"));
 }
 
 }  // namespace
