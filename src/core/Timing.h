@@ -34,6 +34,11 @@ inline constexpr Milliseconds kMemberListPause{1000};  // before each member-lis
 inline constexpr Milliseconds kTeamChangePause{100};   // on each side of a team change
 // A launch's pause after marking the room in game, and around its listing refreshes.
 inline constexpr Milliseconds kInGamePause{2000};
+// The room's map file is hashed anew once it has been left alone this long after a change.
+inline constexpr Milliseconds kMapQuiet{300};
+// After a changed map is announced, members have this long to check their copies before a
+// launch may go ahead.
+inline constexpr Milliseconds kMapRecheckGrace{2000};
 
 // Room window
 inline constexpr Milliseconds kConnectionWatch{5000};

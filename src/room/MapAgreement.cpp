@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -28,6 +30,8 @@ void MapAgreement::reset(const QString& downloadedPath) {
     m_path.clear();
     m_downloadedPath = downloadedPath;
     m_fetched = false;
+    m_downloaded = false;
+    m_outdated = false;
     m_state = State::Idle;
 }
 
@@ -42,12 +46,25 @@ void MapAgreement::announced(const net::RoomMapAnnouncement& map) {
     if (kind == nullptr || roomMap(settings) != name || !isSafeMapFileName(name)) {
         return;
     }
+    const QString path =
+        userMapPath(m_config.readText(configsection::kUsermaps, kind->folderKey), name);
+    // The host's map changed while the room is open: the copy here was checked, fetched or
+    // asked for against its older one.
+    const bool replaced = m_announcement.has_value() && path == m_path;
     m_announcement = map;
-    m_path = userMapPath(m_config.readText(configsection::kUsermaps, kind->folderKey), name);
-    m_fetched = !m_downloadedPath.isEmpty() && QFileInfo(m_downloadedPath) == QFileInfo(m_path);
-    if (m_state != State::Fetching) {
-        checkCopy();
+    if (replaced) {
+        m_outdated = true;
+    } else {
+        m_path = path;
+        m_downloaded =
+            !m_downloadedPath.isEmpty() && QFileInfo(m_downloadedPath) == QFileInfo(m_path);
+        m_fetched = m_downloaded;
     }
+    // A copy on its way, or being read, is checked against the newest announcement when done.
+    if (m_state == State::Fetching || (replaced && m_state == State::Hashing)) {
+        return;
+    }
+    checkCopy();
 }
 
 void MapAgreement::mapCheckEnded() {
@@ -60,6 +77,10 @@ void MapAgreement::checkCopy() {
     if (!QFileInfo::exists(m_path)) {
         // Whatever arrives here now is fetched or downloaded for this room.
         m_fetched = true;
+        if (std::exchange(m_outdated, false)) {
+            fetchHosts();  // the join's fetch is over: nothing else brings the new copy
+            return;
+        }
         m_state = State::Idle;
         return;
     }
@@ -75,12 +96,25 @@ void MapAgreement::hashed(const QString& path, const std::optional<MapFingerprin
     if (fingerprint && static_cast<std::size_t>(fingerprint->size) == map.size &&
         fingerprint->sha256.toStdString() == map.sha256) {
         m_state = State::Agreed;
+        m_outdated = false;
         return;
     }
     const QString name = QString::fromStdString(map.name);
+    if (std::exchange(m_outdated, false) && m_fetched) {
+        // A copy of the host's older map, not a wrong one: the new one takes its place.
+        QFile::remove(m_path);
+        m_log(QString::fromLatin1(kReplaced).arg(name));
+        fetchHosts();
+        return;
+    }
     if (m_fetched) {
         QFile::remove(m_path);
         m_log(QString::fromLatin1(kDiscarded).arg(name));
+        if (std::exchange(m_downloaded, false)) {
+            // The map website's copy is not the host's: the host's own is fetched in its place.
+            fetchHosts();
+            return;
+        }
         m_state = State::Bad;
         Q_EMIT notReadyWanted();
         return;
@@ -99,6 +133,10 @@ void MapAgreement::setAside() {
     }
     m_log(QString::fromLatin1(kKeptAside).arg(name, QFileInfo(kept).fileName()));
     m_fetched = true;
+    fetchHosts();
+}
+
+void MapAgreement::fetchHosts() {
     m_state = State::Fetching;
     Q_EMIT notReadyWanted();
     Q_EMIT refetchWanted();

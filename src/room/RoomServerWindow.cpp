@@ -45,6 +45,7 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
       m_mainControls(shared.mainMenuBar, shared.lobby),
       m_advertiser(shared.lobby, shared.link, m_log, [this] { return listing(); }),
       m_mapFiles(shared.config, m_log, [this] { return m_server.settings(); }),
+      m_roomMap([this](const QString& line) { m_log.append(line); }),
       m_pings(m_members, m_server,
               countryDatabaseCandidates(programFolder(QCoreApplication::applicationDirPath()))),
       m_hostLaunch(
@@ -68,14 +69,11 @@ RoomServerWindow::RoomServerWindow(Shared shared, QObject* parent)
     connect(&m_server, &RoomServer::memberAdded, this, [this] { Q_EMIT countryLookupRequested(); });
     connect(&m_server, &RoomServer::listingRefreshed, this,
             &RoomServerWindow::requestListingUpdate);
-    connect(&m_mapHasher, &MapHasher::hashed, this,
-            [this](const QString&, const std::optional<MapFingerprint>& fingerprint) {
-                if (isShown() && fingerprint) {
-                    m_server.setRoomMap(net::RoomMapAnnouncement{
-                        wire(m_roomMapName), static_cast<std::size_t>(fingerprint->size),
-                        fingerprint->sha256.toStdString()});
-                }
-            });
+    connect(&m_roomMap, &HostRoomMap::announced, this, [this](const net::RoomMapAnnouncement& map) {
+        if (isShown()) {
+            m_server.setRoomMap(map);
+        }
+    });
     m_listingUpdate.setSingleShot(true);
     m_listingUpdate.setTimerType(Qt::PreciseTimer);
     connect(&m_listingUpdate, &QTimer::timeout, this, &RoomServerWindow::sendListingUpdate);
@@ -130,21 +128,23 @@ void RoomServerWindow::onShown() {
         m_server.listen(m_shared.roomPort.text());
     }
     m_mapFiles.start(m_mapFilePort);  // logs why when it cannot
-    hashRoomMap();
+    watchRoomMap();
     pressAdvertise();
 }
 
-void RoomServerWindow::hashRoomMap() {
+void RoomServerWindow::watchRoomMap() {
     // Hashed on a worker: a map may be large, and the room is open meanwhile.
     const RoomSettings& settings = m_server.settings();
     const MapRequestKind* kind =
         settings.size() > roomrow::kMap ? mapRequestKindForGame(roomGame(settings)) : nullptr;
-    m_roomMapName = settings.size() > roomrow::kMap ? roomMap(settings) : QString();
-    if (kind == nullptr || !isUserMapName(m_roomMapName) || !isSafeMapFileName(m_roomMapName)) {
+    const QString name = settings.size() > roomrow::kMap ? roomMap(settings) : QString();
+    if (kind == nullptr || !isUserMapName(name) || !isSafeMapFileName(name)) {
+        m_roomMap.stop();
         return;
     }
-    m_mapHasher.hash(userMapPath(
-        m_shared.config.readText(configsection::kUsermaps, kind->folderKey), m_roomMapName));
+    m_roomMap.watch(
+        userMapPath(m_shared.config.readText(configsection::kUsermaps, kind->folderKey), name),
+        name);
 }
 
 void RoomServerWindow::pressAdvertise() {
@@ -253,6 +253,11 @@ void RoomServerWindow::pressLaunch() {
     if (!isShown() || m_hostLaunch.isUnderWay()) {
         return;
     }
+    // Members must have checked their copies against the map the host will play.
+    if (const QString refusal = m_roomMap.launchRefusal(); !refusal.isEmpty()) {
+        m_log.append(refusal);
+        return;
+    }
     Q_EMIT launchRequested();
     m_hostLaunch.press();
 }
@@ -290,7 +295,7 @@ void RoomServerWindow::relistAfterReconnect() {
 void RoomServerWindow::onClosed() {
     m_probe.stop();
     m_pings.stop();
-    m_mapHasher.cancel();
+    m_roomMap.stop();
     m_listingUpdate.stop();
     m_lastListingUpdate.invalidate();
     m_advertiser.StopAdvertising();

@@ -13,7 +13,7 @@
 #include "launch/HostLaunch.h"
 #include "lobby/RoomAdvertiser.h"
 #include "maptransfer/MapFileServer.h"
-#include "maptransfer/MapFingerprint.h"
+#include "room/HostRoomMap.h"
 #include "room/HostRoomPings.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
@@ -116,7 +116,7 @@ class RoomServerWindow : public WindowLogic {
     void setInGame(const QString& value);
     void sendListingUpdate();
     net::RoomAdvertisement listing() const;
-    void hashRoomMap();
+    void watchRoomMap();
 
     Shared m_shared;
     MainWindowControls m_mainControls;
@@ -134,8 +134,7 @@ class RoomServerWindow : public WindowLogic {
     RoomAdvertiser m_advertiser;
     MapFileServer m_mapFiles;
     quint16 m_mapFilePort = kMapFilePort;
-    MapHasher m_mapHasher;
-    QString m_roomMapName;
+    HostRoomMap m_roomMap;
 
     QString m_inGame = QStringLiteral("No");
     bool m_passwordEnabled = false;

@@ -7,6 +7,7 @@
 #include "launch/HostLaunch.h"
 #include "maptransfer/MapFingerprint.h"
 #include "platform/LocalAddress.h"
+#include "room/HostRoomMap.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -501,6 +502,51 @@ TEST_F(HostLaunchTest, TheGameOutlivesTheProgram) {
     EXPECT_FALSE(game.hasEnded());
     game.release();
     EXPECT_TRUE(waitUntil([&] { return game.hasEnded(); }, 20s));
+}
+
+// The host's map rewritten while the room is open (a mapper's fix between rounds): members of
+// ours hear its new fingerprint, and a launch pressed at once goes nowhere; once they have had
+// their time to check their copies, the next press launches.
+TEST_F(HostLaunchTest, AMapChangedWhileTheRoomIsOpenIsAnnouncedAndALaunchAtOnceIsRefused) {
+    signIn();
+    openRoom(RoomKind::hDuke, true);
+    const QString map =
+        QDir(m_program->config().readText("Usermaps Directorys", "Duke3d Usermaps Path"))
+            .filePath("dm.map");
+    m_members.push_back(std::make_unique<ScriptedRoomMember>());
+    ScriptedRoomMember& ours = *m_members.back();
+    ASSERT_TRUE(
+        ours.connectTo(m_roomPort, {"AddUserToList~Kestrel~Linux 64 bit ~10.0.0.3~23513",
+                                    "QuorvaneRoomExtensions~maphash", "ClientRequestsRemotePort"}));
+    ours.send("ClientSentReadyMessage");
+    ASSERT_TRUE(waitUntil([&] {
+        return host().members().rowCount() == 2 &&
+               host().members().image(1) == MemberTable::kReadyIcon;
+    }));
+    ASSERT_TRUE(ours.waitFor([&] { return !ours.linesOf("QuorvaneRoomMap").isEmpty(); }));
+
+    writeBytes(map, "duke map, fixed");
+    const qsizetype logBefore = host().log().lines().size();
+    host().pressLaunch();
+    EXPECT_EQ(logSince(logBefore), QStringList{HostRoomMap::kChanged});
+    const std::optional<MapFingerprint> fixed = fingerprintOfFile(map);
+    ASSERT_TRUE(fixed);
+    const QString announcement = QStringLiteral("QuorvaneRoomMap~dm.map~%1~%2")
+                                     .arg(fixed->size)
+                                     .arg(QString::fromLatin1(fixed->sha256));
+    ASSERT_TRUE(ours.waitFor([&] { return ours.lines().contains(announcement); }))
+        << ours.lines().join('\n').toStdString();
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kLaunchStep * 3)));
+    EXPECT_TRUE(ours.linesOf("TimeToLaunchGame").isEmpty());
+    EXPECT_FALSE(host().hostLaunch().isUnderWay());
+
+    pumpEvents(std::chrono::milliseconds(timing::scaled(timing::kMapRecheckGrace)));
+    HeldGame game = heldGame();
+    host().pressLaunch();
+    ASSERT_TRUE(game.waitForStart());
+    EXPECT_TRUE(ours.waitFor([&] { return !ours.linesOf("TimeToLaunchGame").isEmpty(); }));
+    game.release();
+    ASSERT_TRUE(waitForLaunchEnd());
 }
 
 }  // namespace

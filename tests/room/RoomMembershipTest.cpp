@@ -5,8 +5,10 @@
 #include "elements/MessageLog.h"
 #include "fakes/ScriptedDialogs.h"
 #include "fakes/ScriptedRoomMember.h"
+#include "lobby/MapWebServer.h"
 #include "maptransfer/MapFileServer.h"
 #include "net/RoomMessages.h"
+#include "room/HostRoomMap.h"
 #include "room/RoomServer.h"
 #include "roomdata/MemberTable.h"
 #include "shell/Program.h"
@@ -398,6 +400,80 @@ TEST_F(RoomMapTest, AFetchedCopyThatDiffersFromTheAnnouncementIsDiscardedAndNoth
     EXPECT_TRUE(window.roomLog().lines().contains(
         "Nothing is launched: this room's map does not match the host's."));
     EXPECT_FALSE(m_member->memberLaunch().isUnderWay());
+}
+
+// The host's map changes while a member of ours is in the room with the copy it fetched: the
+// member hears the new fingerprint, is not ready meanwhile, and ends up with the new copy.
+TEST_F(RoomMapTest, TheHostsMapChangingWhileAMemberIsInTheRoomBringsItTheNewCopy) {
+    const QByteArray first(300000, 'h');
+    openMapRoom(first, first);
+    HostRoomMap hostMap([](const QString&) {});
+    QObject::connect(&hostMap, &HostRoomMap::announced,
+                     [this](const net::RoomMapAnnouncement& map) { m_server.setRoomMap(map); });
+    hostMap.watch(sandboxPath("host-maps/night.map"), "night.map");
+    RoomWindow& window = join();
+    ASSERT_TRUE(waitUntil([&] { return readFile("duke-maps/night.map") == first; },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window.readyButton().isEnabled(); }));
+    window.pressReady();
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.image(1) == MemberTable::kReadyIcon; }));
+
+    const QByteArray fixed(200000, 'f');
+    writeFile("host-maps/night.map", fixed);
+    ASSERT_TRUE(waitUntil([&] { return m_hostTable.image(1) == MemberTable::kNotReadyIcon; }));
+    EXPECT_TRUE(window.mapAgreement().blocksLaunch());
+    ASSERT_TRUE(waitUntil([&] { return readFile("duke-maps/night.map") == fixed; },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    EXPECT_TRUE(window.roomLog().lines().contains(
+        "The host's copy of night.map changed; the new one is fetched."));
+    ASSERT_TRUE(waitUntil([&] { return !window.mapAgreement().blocksLaunch(); }));
+    EXPECT_TRUE(window.readyButton().isEnabled());
+    // The member's own copy was the host's: nothing was kept aside.
+    EXPECT_FALSE(QFile::exists(sandboxPath("duke-maps/night.mine-1.map")));
+}
+
+// The map website's copy, downloaded on joining from the rooms list, is not the host's: it is
+// discarded as a fetched copy that differs, nothing is launched on it, and the host's copy is
+// fetched in its place. A copy the player kept aside earlier stays as it was.
+TEST_F(RoomMapTest, AWebsiteCopyThatDiffersFromTheAnnouncementIsDiscardedAndNothingLaunched) {
+    const QByteArray hosts(300000, 'h');
+    openMapRoom(hosts, hosts);
+    const QByteArray websites("the night of another upload");
+    ScriptedWebServer website(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(websites.size()), websites,
+        false);
+    m_member.reset();
+    ProgramOptions options{sandboxPath("quorv.cfg"), sandboxPath(), {}};
+    options.servers.mapRepositoryOption = website.url();
+    m_member = std::make_unique<Program>(options, m_dialogs);
+    m_member->lobby().nickname().setText("Alice");
+    m_member->setHostMapFilePort(m_mapFiles.port());
+    writeFile("duke-maps/night.mine-1.map", "the player's own night");
+
+    RoomWindow& window = joinFromRoomsList("night.map");
+    const QString discarded =
+        "The copy of night.map that came for this room differs from the host's; it was "
+        "discarded and nothing is launched on it.";
+    ASSERT_TRUE(waitUntil([&] { return window.roomLog().lines().contains(discarded); },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    EXPECT_EQ(website.requests(), 1);
+    EXPECT_NE(readFile("duke-maps/night.map"), websites);
+    m_server.sendToAll("TimeToLaunchGame");
+    ASSERT_TRUE(waitUntil([&] {
+        return window.roomLog().lines().contains(
+            "Nothing is launched: this room's map does not match the host's.");
+    }));
+    EXPECT_FALSE(m_member->memberLaunch().isUnderWay());
+
+    ASSERT_TRUE(waitUntil([&] { return readFile("duke-maps/night.map") == hosts; },
+                          std::chrono::seconds(20)))
+        << window.roomLog().lines().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !window.mapAgreement().blocksLaunch(); }));
+    EXPECT_EQ(readFile("duke-maps/night.mine-1.map"), "the player's own night");
+    EXPECT_FALSE(QFile::exists(sandboxPath("duke-maps/night.mine-2.map")));
 }
 
 }  // namespace
