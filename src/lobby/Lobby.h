@@ -10,6 +10,7 @@
 #include "elements/Table.h"
 #include "lobby/Buddies.h"
 #include "lobby/JoinTarget.h"
+#include "lobby/LinkedRoomJoin.h"
 #include "lobby/LobbyOptions.h"
 #include "lobby/RoomFilter.h"
 #include "lobby/RoomJoin.h"
@@ -22,7 +23,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -114,8 +114,6 @@ class Lobby : public QObject {
     void linkConnectFailed(const QString& error);
     void linkLost();
     void finishConnectAttempt();
-    void joinLinkedRoom(const QString& hostAddress, const QString& roomPort);
-    void joinPendingLink();
     void receiveUserList(const QString& line);
     void applyUserList(const QString& line);
     void endUserListBurst();
@@ -150,6 +148,7 @@ class Lobby : public QObject {
     Field m_chatEntry;
     Button m_send{QStringLiteral("Send")};
     RoomJoin m_join;
+    LinkedRoomJoin m_linkedRoomJoin;
     RoomFilter m_roomFilter;
     UnreachableRooms m_unreachableRooms;
     RoomsListPace m_roomsListPace;
@@ -179,11 +178,6 @@ class Lobby : public QObject {
     std::optional<QString> m_pendingUserList;
     std::optional<QString> m_pendingUserCount;  // of the burst's latest "UserListUpdate"
     std::vector<std::function<void()>> m_connectFinished;
-    // A web link's room (address, port) waiting for the rooms list that says whether it is
-    // protected.
-    bool m_roomsListSeen = false;
-    std::optional<std::pair<QString, QString>> m_pendingLink;
-    QTimer m_linkRoomsListWait;
 };
 
 }  // namespace quorvane

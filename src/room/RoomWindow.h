@@ -142,6 +142,8 @@ class RoomWindow : public WindowLogic, public MemberRoom {
     void applyShownControls(const QString& sourcePortName);
     void fillTeamsFor(const QString& gameType, bool onlyWhenEmpty);
     void setTeamChoices(const QStringList& teams);
+    // An hDuke or NetDuke32 room named in the settings shows that port's controls.
+    void followSettingsSourcePort();
 
     void linkConnected();
     void linkFailed();
