@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Buddies, notifications and room links in the real program, against a real master server on
-a loopback port of its own choosing; other players are scripted clients of the master wire.
+"""Buddies, notifications, room links and chat times in the real program, against a real master
+server on a loopback port of its own choosing; other players are scripted clients of the master
+wire.
 
     comforts.py CASE --program build/quorvane --master build/quorvane-master
 
@@ -16,6 +17,10 @@ CASE is one of:
   second-copy    a link opened while the program runs (a second start with the link) goes to
                  the running copy: the second start ends at once, the running copy joins the
                  room, and its minimised window comes back to the front.
+  chat-times     a chat line shows without a time until "Show chat times" is ticked in the
+                 "View" menu; then every line of the log, the earlier one too, starts with the
+                 time it came, "[HH:MM] "; the choice is in quorv.cfg, and the program started
+                 again with that file shows times from its first line.
 
 Exit 0 passed, 1 failed, 77 skipped (no display stack here).
 """
@@ -212,8 +217,76 @@ def second_copy(session, options):
              "the running copy signed in again: %r" % main.text_area().text[-400:])
 
 
+TIME_PREFIX = re.compile(r"^\[(\d\d:\d\d)\] ")
+
+
+def minutes_between(start, end):
+    """Every "HH:MM" of the local clock from start to end (seconds since the epoch): what a line
+    that came between the two may show."""
+    first = int(start) // 60 * 60
+    return {time.strftime("%H:%M", time.localtime(t)) for t in range(first, int(end) + 60, 60)}
+
+
+def log_line(log, text):
+    """The one line of the log that holds text."""
+    lines = [line for line in log.text.split("\n") if text in line]
+    rp.check(len(lines) == 1, "not one line with %r: %r" % (text, log.text[-600:]))
+    return lines[0]
+
+
+def check_timed(line, text, came):
+    shown = TIME_PREFIX.match(line)
+    rp.check(shown and line[shown.end():] == text and shown.group(1) in came,
+             "%r is not %r after a time of %s" % (line, text, sorted(came)))
+
+
+def chat_times(session, options):
+    began = time.time()
+    main = signed_in_main(session)
+    log = main.text_area()
+    dave = rp.WirePlayer(options.port, "dave")
+    first_sent = time.time()
+    dave.send("Globalchat~dave~before the times")
+    log.wait_text("before the times", 10)
+    first_came = minutes_between(first_sent, time.time())
+    rp.check(log_line(log, "before the times") == "dave: before the times",
+             "a time before it was asked for: %r" % log.text[-400:])
+
+    session.menu("View", "Show chat times")
+    # The log is shown anew: the earlier line gets the time it came, not the time of the tick.
+    desktop.wait_for(lambda: any(TIME_PREFIX.match(line) and "before the times" in line
+                                 for line in log.text.split("\n")),
+                     "the earlier line to show its time", 10, lambda: log.text[-400:])
+    check_timed(log_line(log, "before the times"), "dave: before the times", first_came)
+    check_timed(log_line(log, rp.CONNECTED), rp.CONNECTED, minutes_between(began, first_sent))
+    second_sent = time.time()
+    dave.send("Globalchat~dave~after the tick")
+    log.wait_text("after the tick", 10)
+    check_timed(log_line(log, "after the tick"), "dave: after the tick",
+                minutes_between(second_sent, time.time()))
+
+    with open(os.path.join(options.folder, "quorv.cfg")) as f:
+        saved = f.read()
+    rp.check(re.search(r"^\[Quorvane\]$", saved, re.M) and
+             re.search(r"^Chat Times\s*=\s*1$", saved, re.M),
+             "the choice is not in quorv.cfg: %r" % saved)
+
+    dave.close()
+    session.restart()
+    started = time.time()
+    main = signed_in_main(session)
+    log = main.text_area()
+    rp.WirePlayer(options.port, "erin").send("Globalchat~erin~after the restart")
+    log.wait_text("after the restart", 10)
+    came = minutes_between(started, time.time())
+    check_timed(log_line(log, rp.CONNECTED), rp.CONNECTED, came)
+    check_timed(log_line(log, "after the restart"), "erin: after the restart", came)
+    rp.check(all(TIME_PREFIX.match(line) for line in log.text.split("\n") if line),
+             "a line without its time after the restart: %r" % log.text[-600:])
+
+
 CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link,
-         "second-copy": second_copy}
+         "second-copy": second_copy, "chat-times": chat_times}
 
 
 def main():

@@ -623,7 +623,11 @@ class Session:
                    QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
         self.program_env = env
-        proc = self._spawn("program", [self.program] + self.args, env,
+        self._launch()
+
+    def _launch(self):
+        """Starts the program and waits for it on the accessibility bus."""
+        proc = self._spawn("program", [self.program] + self.args, self.program_env,
                            cwd=os.path.dirname(self.program))
         self.pid = proc.pid
 
@@ -664,6 +668,14 @@ class Session:
                   flush=True)
         else:
             shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def restart(self):
+        """Ends the program (SIGTERM, then SIGKILL) and starts it anew, with the same arguments
+        on the same desktop, as a player who quits and starts it again; the Session then reads
+        the new one."""
+        _end([self.procs["program"].pid], 5)
+        self.procs["program"].wait(5)
+        self._launch()
 
     def start_again(self, args=()):
         """Starts the program once more as the same player on the same desktop (a second
