@@ -188,8 +188,10 @@ void MessageLogView::addLines(const QStringList& lines, const QList<QTime>& time
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line =
-            m_showTimes && i < times.size() ? timePrefix(times[i]) + lines[i] : lines[i];
+        // A blank spacer line stays blank: a time alone on it would read as a lost message.
+        const QString line = m_showTimes && i < times.size() && !lines[i].isEmpty()
+                                 ? timePrefix(times[i]) + lines[i]
+                                 : lines[i];
         int state = kLineStart;
         for (const QString& piece : pieces(line)) {
             // An empty log is one empty block, which the first line fills.

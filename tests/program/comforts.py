@@ -283,6 +283,8 @@ def chat_times(session, options):
     check_timed(log_line(log, "after the restart"), "erin: after the restart", came)
     rp.check(all(TIME_PREFIX.match(line) for line in log.text.split("\n") if line),
              "a line without its time after the restart: %r" % log.text[-600:])
+    rp.check(not any(re.fullmatch(r"\[\d\d:\d\d\] ", line) for line in log.text.split("\n")),
+             "a time on a blank line: %r" % log.text[:200])
 
 
 CASES = {"buddies": buddies, "notifications": notifications, "room-link": room_link,

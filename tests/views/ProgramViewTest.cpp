@@ -140,6 +140,7 @@ TEST_F(ProgramViewTest, ChatTimesFollowTheViewMenuAndOthersNamingThePlayerAreMar
     auto* widget = qobject_cast<MessageLogView*>(m_view->mainWindow().messageLog());
     ASSERT_NE(widget, nullptr);
     const QString nickname = m_program->lobby().nickname().text();
+    log.append(QString());  // a spacer line, as the log opens with
     log.append(QStringLiteral("Ann: well played %1!").arg(nickname));
     log.append(nickname + QStringLiteral(": thanks, ") + nickname + QStringLiteral(" here"));
     log.flush();
@@ -154,8 +155,12 @@ TEST_F(ProgramViewTest, ChatTimesFollowTheViewMenuAndOthersNamingThePlayerAreMar
     EXPECT_TRUE(times->isChecked());
     const QStringList shown = widget->shownLines();
     ASSERT_EQ(shown.size(), log.lines().size());
+    ASSERT_TRUE(log.lines().contains(QString()));
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i], MessageLogView::timePrefix(log.times()[i]) + log.lines()[i]);
+        // A spacer stays blank rather than showing a time alone.
+        EXPECT_EQ(shown[i], log.lines()[i].isEmpty()
+                                ? QString()
+                                : MessageLogView::timePrefix(log.times()[i]) + log.lines()[i]);
     }
     EXPECT_EQ(ConfigStore(sandboxPath(QStringLiteral("quorv.cfg")))
                   .readText(QStringLiteral("Quorvane"), QStringLiteral("Chat Times")),
