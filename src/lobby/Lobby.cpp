@@ -1,6 +1,7 @@
 #include "lobby/Lobby.h"
 
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "lobby/MasterLink.h"
 #include "lobby/RoomsList.h"
 #include "net/Fields.h"
@@ -11,17 +12,8 @@
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-std::string bytes(const QString& value) {
-    return value.toStdString();
-}
-
-}  // namespace
+using wirestrings::bytes;
+using wirestrings::text;
 
 Lobby::Lobby(ConfigStore& config, Dialogs& dialogs, MasterLink& link, JoinTarget& joinTarget,
              LobbyOptions options, QObject* parent)

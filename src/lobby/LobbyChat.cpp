@@ -2,6 +2,7 @@
 #include "lobby/Lobby.h"
 
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "lobby/MasterLink.h"
 #include "net/MasterMessages.h"
 
@@ -9,15 +10,10 @@
 
 namespace quorvane {
 
+using wirestrings::bytes;
+using wirestrings::text;
+
 namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-std::string bytes(const QString& value) {
-    return value.toStdString();
-}
 
 // Whether a chat text reaches the others as typed: the wire carries 7-bit ASCII only, and
 // "~" separates the fields of the line.

@@ -4,6 +4,7 @@
 
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "elements/Dialogs.h"
 #include "lobby/MasterLink.h"
 #include "lobby/MasterNickname.h"
@@ -18,15 +19,10 @@
 
 namespace quorvane {
 
+using wirestrings::bytes;
+using wirestrings::text;
+
 namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-std::string bytes(const QString& value) {
-    return value.toStdString();
-}
 
 const QString kConnectionError = QStringLiteral("CLIENT CONNECTION ERROR, server might be down! ");
 

@@ -3,6 +3,7 @@
 #include "lobby/Lobby.h"
 
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "lobby/MasterLink.h"
 #include "lobby/RoomsList.h"
 #include "net/MasterMessages.h"
@@ -11,13 +12,7 @@
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-}  // namespace
+using wirestrings::text;
 
 void Lobby::mainWindowActivated() {
     // Restarting a running timer on every activation would hold the refresh off for as long as

@@ -2,6 +2,7 @@
 // buddies who have just signed in.
 #include "lobby/Lobby.h"
 
+#include "core/WireStrings.h"
 #include "net/Fields.h"
 #include "net/MasterMessages.h"
 
@@ -12,17 +13,8 @@
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-std::string bytes(const QString& value) {
-    return value.toStdString();
-}
-
-}  // namespace
+using wirestrings::bytes;
+using wirestrings::text;
 
 void Lobby::receiveUserList(const QString& line) {
     if (const auto users = net::parseUserListUpdate(bytes(line))) {

@@ -5,6 +5,7 @@
 #include "core/MapName.h"
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "elements/Dialogs.h"
 #include "elements/MessageLog.h"
 #include "elements/ProgressBar.h"
@@ -23,6 +24,8 @@
 
 namespace quorvane {
 
+using wirestrings::text;
+
 namespace {
 
 const QString kDukeGame = QStringLiteral("Duke Nukem 3D");
@@ -30,10 +33,6 @@ const QString kBloodGame = QStringLiteral("Blood Game");
 
 QString caption() {
     return QString::fromLatin1(kProgramTitle);
-}
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 #include "lobby/RoomsList.h"
 
+#include "core/WireStrings.h"
 #include "net/MasterMessages.h"
 #include "net/MasterRoomRecord.h"
 
 namespace quorvane {
 
-namespace {
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-}  // namespace
+using wirestrings::text;
 
 QStringList roomsListHeaders() {
     return {QStringLiteral("Private"),     QStringLiteral("Room Name"), QStringLiteral("Game"),

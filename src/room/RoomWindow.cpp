@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "launch/LaunchInputs.h"
 #include "location/CountryLookup.h"
 #include "net/RoomMessages.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 
 namespace quorvane {
+
+using wirestrings::text;
 
 namespace {
 
@@ -23,10 +26,6 @@ std::optional<int> parseInteger(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
 // The room chat: sending the typed line, and showing what the host relays.
 #include "room/RoomWindow.h"
 
+#include "core/WireStrings.h"
 #include "net/RoomMessages.h"
 #include "room/RoomChatText.h"
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-net::Fields fieldsOf(const QString& line) {
-    return net::Fields::split(line.toStdString());
-}
-
-}  // namespace
+using wirestrings::fieldsOf;
+using wirestrings::text;
 
 void RoomWindow::pressSend() {
     ClientRoomSendChatMessage();

@@ -4,6 +4,7 @@
 
 #include "core/ProgramTitle.h"
 #include "core/Timing.h"
+#include "core/WireStrings.h"
 #include "net/Fields.h"
 #include "net/RoomMessages.h"
 #include "platform/LocalAddress.h"
@@ -13,17 +14,8 @@
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-net::Fields fieldsOf(const QString& line) {
-    return net::Fields::split(line.toStdString());
-}
-
-}  // namespace
+using wirestrings::fieldsOf;
+using wirestrings::text;
 
 void RoomWindow::linkConnected() {
     appendBounded(m_roomLog, QString::fromLatin1(kConnectedLine));

@@ -2,6 +2,7 @@
 // them), and the controls and teams the room's source port and game type call for.
 #include "room/RoomWindow.h"
 
+#include "core/WireStrings.h"
 #include "net/RoomMessages.h"
 #include "roomdata/RoomSettings.h"
 
@@ -11,19 +12,14 @@
 
 namespace quorvane {
 
+using wirestrings::fieldsOf;
+using wirestrings::text;
+
 namespace {
 
 const QString kHDuke = QStringLiteral("hDuke");
 const QString kNetDuke32 = QStringLiteral("NetDuke32");
 const QString kNBlood = QStringLiteral("NBlood");
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-net::Fields fieldsOf(const QString& line) {
-    return net::Fields::split(line.toStdString());
-}
 
 QStringList teams(int count) {
     QStringList names;

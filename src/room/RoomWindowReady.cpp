@@ -1,17 +1,12 @@
 // What comes before a launch: the map check at opening, and the member's Ready.
 #include "room/RoomWindow.h"
 
+#include "core/WireStrings.h"
 #include "net/RoomMessages.h"
 
 namespace quorvane {
 
-namespace {
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-}  // namespace
+using wirestrings::text;
 
 void RoomWindow::pressReady() {
     if (!isLinkConnected() || !m_ready.isEnabled()) {
