@@ -22,6 +22,7 @@
 #include <QTcpServer>
 
 #include <memory>
+#include <optional>
 
 namespace quorvane::testing {
 namespace {
@@ -163,45 +164,6 @@ TEST_F(RoomMembershipTest, MemberJoinsChatsAndGetsReady) {
     EXPECT_TRUE(m_dialogs.texts().isEmpty());
 }
 
-TEST_F(RoomMembershipTest, AMemberFetchesTheRoomsMissingMapFromTheHost) {
-    // The host's user map, served by the host's map file server.
-    QDir(sandboxPath()).mkpath("host-maps");
-    const QByteArray content(300000, 'm');
-    writeFile("host-maps/night.map", content);
-    ConfigStore hostConfig(sandboxPath("host.cfg"));
-    ASSERT_TRUE(hostConfig.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
-                                     sandboxPath("host-maps")));
-    RoomSettings settings = hDukeTeamRoom();
-    settings[roomrow::kMap].value = "night.map";
-    RoomServer::Room room;
-    room.hostNickname = "Duke";
-    room.sourcePortName = "hDuke";
-    room.settings = settings;
-    m_server.open(room);
-    MessageLog hostMapLog;
-    MapFileServer mapFiles(hostConfig, hostMapLog, [&] { return settings; });
-    ASSERT_TRUE(mapFiles.start(0));
-    m_member->setHostMapFilePort(mapFiles.port());
-
-    // A web link joins without the map repository website, so the map is only on the host.
-    QDir(sandboxPath()).mkpath("duke-maps");
-    ASSERT_TRUE(m_member->config().writeText("Usermaps Directorys", "Duke3d Usermaps Path",
-                                             sandboxPath("duke-maps")));
-    RoomWindow& window = m_member->roomWindow();
-    window.openFor({"127.0.0.1", QString::number(m_server.port()), "hDuke", {}, {}});
-    ASSERT_TRUE(window.isShown());
-    EXPECT_FALSE(window.readyButton().isEnabled());
-    ASSERT_TRUE(
-        waitUntil([&] { return window.readyButton().isEnabled(); }, std::chrono::seconds(20)));
-    const QStringList log = window.roomLog().lines();
-    EXPECT_TRUE(log.contains("Usermap transfer success: " + sandboxPath("duke-maps/night.map")))
-        << log.join('\n').toStdString();
-    EXPECT_EQ(readFile("duke-maps/night.map"), content);
-    EXPECT_TRUE(
-        hostMapLog.lines().contains("Sent file to a client " + sandboxPath("host-maps/night.map")))
-        << hostMapLog.lines().join('\n').toStdString();
-}
-
 TEST_F(RoomMembershipTest, APrivateRoomAsksALinkJoinForItsPasswordAndLetsInOnlyTheRightOne) {
     RoomServer::Room room;
     room.hostNickname = "Duke";
@@ -327,7 +289,7 @@ TEST_F(RoomMembershipTest, AMemberOfOursLeavingIsLoggedAsLeaving) {
 // A room on the user map "night.map": the host serves `served` and announces `announced`.
 class RoomMapTest : public RoomMembershipTest {
   protected:
-    void openMapRoom(const QByteArray& served, const QByteArray& announced) {
+    void openMapRoom(const QByteArray& served, const std::optional<QByteArray>& announced) {
         QDir(sandboxPath()).mkpath("host-maps");
         writeFile("host-maps/night.map", served);
         ASSERT_TRUE(m_hostConfig.writeText("Usermaps Directorys", "Duke3d Usermaps Path",
@@ -339,9 +301,13 @@ class RoomMapTest : public RoomMembershipTest {
         room.sourcePortName = "hDuke";
         room.settings = m_settings;
         m_server.open(room);
-        m_server.setRoomMap(net::RoomMapAnnouncement{
-            "night.map", static_cast<std::size_t>(announced.size()),
-            QCryptographicHash::hash(announced, QCryptographicHash::Sha256).toHex().toStdString()});
+        if (announced) {
+            m_server.setRoomMap(net::RoomMapAnnouncement{
+                "night.map", static_cast<std::size_t>(announced->size()),
+                QCryptographicHash::hash(*announced, QCryptographicHash::Sha256)
+                    .toHex()
+                    .toStdString()});
+        }
         ASSERT_TRUE(m_mapFiles.start(0));
         m_member->setHostMapFilePort(m_mapFiles.port());
         QDir(sandboxPath()).mkpath("duke-maps");
@@ -359,6 +325,25 @@ class RoomMapTest : public RoomMembershipTest {
     MessageLog m_hostMapLog;
     MapFileServer m_mapFiles{m_hostConfig, m_hostMapLog, [this] { return m_settings; }};
 };
+
+TEST_F(RoomMapTest, AMemberFetchesTheRoomsMissingMapFromTheHost) {
+    // A host that announces no hash, as the designed one: the map is served, nothing more. A web
+    // link joins without the map repository website, so the map is only on the host.
+    const QByteArray content(300000, 'm');
+    openMapRoom(content, std::nullopt);
+    RoomWindow& window = join();
+    ASSERT_TRUE(window.isShown());
+    EXPECT_FALSE(window.readyButton().isEnabled());
+    ASSERT_TRUE(
+        waitUntil([&] { return window.readyButton().isEnabled(); }, std::chrono::seconds(20)));
+    const QStringList log = window.roomLog().lines();
+    EXPECT_TRUE(log.contains("Usermap transfer success: " + sandboxPath("duke-maps/night.map")))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(readFile("duke-maps/night.map"), content);
+    EXPECT_TRUE(m_hostMapLog.lines().contains("Sent file to a client " +
+                                              sandboxPath("host-maps/night.map")))
+        << m_hostMapLog.lines().join('\n').toStdString();
+}
 
 TEST_F(RoomMapTest, AMembersOwnDifferentCopyIsKeptAsideAndTheHostsIsFetched) {
     const QByteArray hosts(300000, 'h');
